@@ -1,0 +1,29 @@
+// Real numbers to text, digit by digit in extended arithmetic.
+#pragma once
+
+#include <cstdint>
+
+#include "console/short_text.h"
+#include "console/text_stream.h"
+#include "platform/extended.h"
+
+namespace console {
+
+inline constexpr std::int32_t kNoWidth = -32767;
+inline constexpr std::int32_t kNoDecimals = -1;
+
+// The only kind of real the system writes: a double widened to extended.
+inline constexpr int kDoubleKind = 1;
+
+// value in a field of width (kNoWidth: 23) with decimals digits after the
+// point, or, with decimals negative, in the scientific layout with as many
+// significant digits as the width allows (16 at most).
+//   formatReal(120, kNoWidth, kNoDecimals) == " 1.200000000000000E+002"
+//   formatReal(10, 8, 0)                   == "      10"
+ShortText formatReal(platform::Extended value, std::int32_t width, std::int32_t decimals);
+
+// Appends formatReal(value, width, decimals) through writeText.
+void writeReal(int kind, std::int32_t decimals, std::int32_t width, TextStream& stream,
+               platform::Extended value);
+
+}  // namespace console

@@ -1,0 +1,118 @@
+#include "console/text_stream.h"
+
+#include <cstring>
+
+#include "console/io_result.h"
+
+namespace console {
+
+namespace {
+
+TextStream inputStream;
+TextStream outputStream;
+
+constexpr char kLineEnd[] = {'\r', '\n'};
+
+void flushOutput(TextStream& stream) {
+  std::uint32_t written = 0;
+  if (!platform::WriteFile(stream.handle, stream.buffer, stream.pending, &written)) {
+    ioResult = osErrorToIoResult(platform::GetLastError());
+  }
+  if (written != stream.pending) ioResult = kWriteFailed;
+  stream.pending = 0;  // what was not written is dropped
+}
+
+// Appends count bytes from source, or count blanks when source is null,
+// writing the buffer out each time it fills. Appending goes on to the end
+// even if one of those writes fails.
+void append(TextStream& stream, const char* source, std::uint32_t count) {
+  std::uint32_t free = TextStream::kBufferSize - stream.pending;
+  while (count > free) {
+    if (source) {
+      std::memcpy(stream.buffer + stream.pending, source, free);
+      source += free;
+    } else {
+      std::memset(stream.buffer + stream.pending, ' ', free);
+    }
+    stream.pending = TextStream::kBufferSize;
+    flushOutput(stream);
+    count -= free;
+    free = TextStream::kBufferSize - stream.pending;
+  }
+  if (source) {
+    std::memcpy(stream.buffer + stream.pending, source, count);
+  } else {
+    std::memset(stream.buffer + stream.pending, ' ', count);
+  }
+  stream.pending += count;
+}
+
+// The state check shared by the output operations; false when they must stop.
+bool readyForOutput(const TextStream& stream) {
+  if (ioResult != 0) return false;
+  if (stream.mode == StreamMode::output) return true;
+  ioResult = stream.mode == StreamMode::input ? kNotOpenForOutput : kStreamClosed;
+  return false;
+}
+
+}  // namespace
+
+void openStream(TextStream& stream, platform::Handle handle, StreamMode mode) {
+  stream.handle = handle;
+  stream.mode = mode;
+  stream.fill = 0;
+  stream.readPosition = 0;
+  stream.pending = 0;
+}
+
+TextStream& standardInput() { return inputStream; }
+TextStream& standardOutput() { return outputStream; }
+
+void writeText(std::int32_t width, TextStream& stream, std::string_view text) {
+  if (!readyForOutput(stream)) return;
+  auto length = static_cast<std::int32_t>(text.size());
+  if (width > length) append(stream, nullptr, static_cast<std::uint32_t>(width - length));
+  append(stream, text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+void writeInteger(std::int32_t width, TextStream& stream, std::int32_t value) {
+  if (ioResult != 0) return;
+  writeText(width, stream, formatInteger(value).view());
+}
+
+void writeLineEnd(TextStream& stream) {
+  if (!readyForOutput(stream)) return;
+  append(stream, kLineEnd, sizeof kLineEnd);
+  flushOutput(stream);
+}
+
+ShortText formatInteger(std::int32_t value) {
+  char digits[10];
+  int count = 0;
+  // Work on the magnitude as unsigned so that -2147483648 needs no special case.
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
+                                      : static_cast<std::uint32_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  ShortText text;
+  if (value < 0) text.push('-');
+  while (count > 0) text.push(digits[--count]);
+  return text;
+}
+
+// A device error (write-protected, unknown unit, ..., general failure) gives
+// 150 to 162, one of the "access denied" kind gives 5, and any other code
+// passes through. Which platform codes fall into which group is the
+// platform's table.
+std::uint16_t osErrorToIoResult(std::uint32_t osError) {
+  if (std::uint32_t device = platform::deviceErrorCode(osError)) {
+    return static_cast<std::uint16_t>(device + 131);
+  }
+  if (platform::isAccessError(osError)) return 5;
+  auto code = static_cast<std::uint16_t>(osError);
+  return code != 0 ? code : 162;  // a failed call must leave some code
+}
+
+}  // namespace console

@@ -1,0 +1,27 @@
+// Stack frames as the frame-pointer chain lays them out on x86-64: each frame
+// holds its caller's frame pointer, and above it the return address into the
+// caller. The build keeps frame pointers so that this chain exists.
+#pragma once
+
+namespace platform {
+
+struct FrameLink {
+  const void* parent;         // the caller's frame, or null at the outermost one
+  const void* returnAddress;  // where the frame returns to in its caller
+};
+
+// Reads the link stored in frame; false when it cannot be read. Never faults.
+// Signal-safe.
+bool readFrameLink(const void* frame, FrameLink* link);
+
+// The frame of the routine that called the routine owning `frame`.
+inline const void* callerFrame(const void* frame) {
+  return *static_cast<const void* const*>(frame);
+}
+
+// Calls routine with an empty frame chain: routine's frame has a null parent,
+// so a walk that starts inside it ends there and never lists its caller.
+// routine must not return.
+[[noreturn]] void callWithEmptyFrameChain(void (*routine)());
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+#include "platform/os.h"
+
+#include <cerrno>
+#include <csignal>
+#include <link.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace platform {
+
+const std::uint32_t ERROR_BROKEN_PIPE = EPIPE;
+
+namespace {
+
+std::uint32_t lastError = 0;
+std::uintptr_t imageBase = 0;
+std::uintptr_t imageEnd = 0;
+
+bool readNative(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
+  ssize_t got;
+  do {
+    got = ::read(handle, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    lastError = static_cast<std::uint32_t>(errno);
+    *bytesRead = 0;
+    return false;
+  }
+  *bytesRead = static_cast<std::uint32_t>(got);
+  return true;
+}
+
+bool writeNative(Handle handle, const void* buffer, std::uint32_t size,
+                 std::uint32_t* bytesWritten) {
+  ssize_t put;
+  do {
+    put = ::write(handle, buffer, size);
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) {
+    lastError = static_cast<std::uint32_t>(errno);
+    *bytesWritten = 0;
+    return false;
+  }
+  *bytesWritten = static_cast<std::uint32_t>(put);
+  return true;
+}
+
+IoFunctions io{readNative, writeNative};
+
+}  // namespace
+
+Handle GetStdHandle(std::uint32_t which) {
+  return which == STD_INPUT_HANDLE ? STDIN_FILENO : STDOUT_FILENO;
+}
+
+bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
+  return io.read(handle, buffer, size, bytesRead);
+}
+
+bool WriteFile(Handle handle, const void* buffer, std::uint32_t size,
+               std::uint32_t* bytesWritten) {
+  return io.write(handle, buffer, size, bytesWritten);
+}
+
+std::uint32_t GetLastError() { return lastError; }
+
+// errno to the device-error numbers 19..31 (the I/O result adds 131):
+//   EROFS             -> 19  write-protected medium       (150)
+//   ENXIO, ENODEV     -> 20  unknown unit                 (151)
+//   EAGAIN, ENOMEDIUM -> 21  device not ready             (152); also a
+//                             non-blocking descriptor with nothing to read
+//   EINVAL            -> 22  object unsuitable for it     (153)
+//   ESPIPE            -> 25  seek error                   (156)
+//   ENOSPC            -> 29  write fault                  (160)
+//   EIO               -> 31  general failure              (162)
+// and to "access denied" (5): EACCES, EPERM, EBUSY, EEXIST, ENOTEMPTY and
+// EISDIR (standard input redirected from a directory). Every other errno
+// passes through as it is: a closed descriptor (EBADF) gives 9.
+std::uint32_t deviceErrorCode(std::uint32_t error) {
+  switch (error) {
+    case EROFS: return 19;
+    case ENXIO:
+    case ENODEV: return 20;
+    case EAGAIN:
+    case ENOMEDIUM: return 21;
+    case EINVAL: return 22;
+    case ESPIPE: return 25;
+    case ENOSPC: return 29;
+    case EIO: return 31;
+    default: return 0;
+  }
+}
+
+bool isAccessError(std::uint32_t error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR: return true;
+    default: return false;
+  }
+}
+
+std::uint32_t GetFileType(Handle handle) {
+  struct stat info;
+  if (::fstat(handle, &info) == 0 && S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_OTHER;
+}
+
+void ExitProcess(std::uint32_t exitCode) { ::_exit(static_cast<int>(exitCode)); }
+
+bool ReadProcessMemory(const void* address, void* buffer, std::size_t size) {
+  // The kernel copies for us and answers EFAULT for unmapped pages instead of
+  // raising a signal, which is what makes the frame walk and the prefetch test
+  // safe on any pointer.
+  iovec local{buffer, size};
+  iovec remote{const_cast<void*>(address), size};
+  return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) ==
+         static_cast<ssize_t>(size);
+}
+
+void ignoreBrokenPipeSignal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+void recordImageBase() {
+  // The first object dl_iterate_phdr reports is the executable itself.
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) -> int {
+        imageBase = info->dlpi_addr;
+        std::uintptr_t end = 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD) continue;
+          std::uintptr_t top = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+          if (top > end) end = top;
+        }
+        imageEnd = end;
+        return 1;
+      },
+      nullptr);
+}
+
+std::uint32_t imageOffset(const void* codeAddress) {
+  auto address = reinterpret_cast<std::uintptr_t>(codeAddress);
+  if (address >= imageBase && address < imageEnd) address -= imageBase;
+  return static_cast<std::uint32_t>(address);
+}
+
+IoFunctions replaceIoForTesting(IoFunctions replacement) {
+  IoFunctions previous = io;
+  io = replacement;
+  return previous;
+}
+
+void setLastErrorForTesting(std::uint32_t code) { lastError = code; }
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "runtime/termination.h"
+
+#include "console/io_result.h"
+#include "platform/frames.h"
+#include "platform/os.h"
+#include "runtime/traps.h"
+
+namespace runtime {
+
+namespace {
+
+TerminationState state;
+console::TextStream reportOutput;
+
+// Past these many lines the walk stops: 9 on a console, 257 elsewhere.
+constexpr int kDeviceTraceLimit = 8;
+constexpr int kTraceLimit = 256;
+
+console::ShortText hexAddress(const void* address) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::uint32_t offset = platform::imageOffset(address);
+  char text[8];
+  for (int i = 7; i >= 0; --i, offset >>= 4) text[i] = kDigits[offset & 15];
+  return console::ShortText(std::string_view(text, sizeof text));
+}
+
+void writeAddressLine(console::TextStream& report, const void* address) {
+  console::writeText(0, report, "  $");
+  console::writeText(0, report, hexAddress(address).view());
+  console::writeLineEnd(report);
+}
+
+// The return addresses of the routines that called the failing one, innermost
+// first. Never faults: an unreadable frame ends the walk like a null parent.
+void writeBackTrace(console::TextStream& report) {
+  bool device = platform::GetFileType(report.handle) == platform::FILE_TYPE_CHAR;
+  const void* current = state.errorFrame;
+  int count = 0;
+  while (current != nullptr) {
+    platform::FrameLink link;
+    if (!platform::readFrameLink(current, &link)) return;
+    if (link.returnAddress == nullptr || link.parent == nullptr) return;
+    writeAddressLine(report, link.returnAddress);
+    ++count;
+    if ((count > kDeviceTraceLimit && device) || count > kTraceLimit) return;
+    if (reinterpret_cast<std::uintptr_t>(link.parent) <= reinterpret_cast<std::uintptr_t>(current)) {
+      return;
+    }
+    current = link.parent;
+  }
+}
+
+// Its own writes go unchecked: a failed piece sets ioResult, which makes
+// every later piece a no-op, and the exit code stays the error's.
+void writeReport() {
+  console::TextStream& report = reportOutput;
+  console::writeText(0, report, "Runtime error ");
+  console::writeInteger(0, report, state.errorNumber);
+  console::writeText(0, report, " at $");
+  console::writeText(0, report, hexAddress(state.errorAddress).view());
+  console::writeLineEnd(report);
+  writeAddressLine(report, state.errorAddress);
+  writeBackTrace(report);
+  console::writeLineEnd(report);
+}
+
+}  // namespace
+
+TerminationState& terminationState() { return state; }
+console::TextStream& reportStream() { return reportOutput; }
+
+[[gnu::noinline]] void ioCheck() {
+  if (console::ioResult == 0) return;
+  std::uint16_t code = console::ioResult;
+  console::ioResult = 0;
+  runError(code, __builtin_return_address(0), platform::callerFrame(__builtin_frame_address(0)));
+}
+
+void runError(std::uint32_t number, const void* address, const void* frame) {
+  state.errorNumber = static_cast<std::uint16_t>(number);
+  state.errorAddress = address;
+  state.errorFrame = frame;
+  state.exitCode = state.errorNumber & 0xFF;
+  haltProgram();
+}
+
+void haltProgram() {
+  if (state.errorAddress != nullptr) writeReport();
+  removeTrapFilter();
+  platform::ExitProcess(state.exitCode);
+}
+
+}  // namespace runtime

@@ -1,0 +1,34 @@
+// The one way a run ends: a normal halt, or a numbered run-time error whose
+// report goes to standard output before the process exits with its number.
+#pragma once
+
+#include <cstdint>
+
+#include "console/text_stream.h"
+
+namespace runtime {
+
+struct TerminationState {
+  std::uint16_t errorNumber = 0;
+  const void* errorAddress = nullptr;  // non-null: a report is due
+  const void* errorFrame = nullptr;    // where the back-trace starts
+  std::uint16_t exitCode = 0;
+};
+
+TerminationState& terminationState();
+
+// The stream the error report is written through: its own buffer, on the
+// standard output handle.
+console::TextStream& reportStream();
+
+// Returns at once when no I/O error is pending; otherwise ends the run with
+// that error, reported at the place in the caller just after this call.
+void ioCheck();
+
+// Records the error (low 16 bits of number) and ends the run.
+[[noreturn]] void runError(std::uint32_t number, const void* address, const void* frame);
+
+// Writes the report if an error is pending, removes the trap filter, exits.
+[[noreturn]] void haltProgram();
+
+}  // namespace runtime
