@@ -1,0 +1,49 @@
+// Running code or the real binary in a child process and collecting what it
+// wrote to standard output and how it ended.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ChildResult {
+  std::string output;  // bytes written to standard output
+  int exitCode = -1;   // -1 when killed by a signal
+  int signal = 0;
+};
+
+enum class InputKind { pipe, closed, path };
+enum class OutputKind { pipe, closed, path, pipeWithoutReader, terminal };
+
+struct ProcessSetup {
+  InputKind input = InputKind::pipe;
+  std::string inputBytes;  // for InputKind::pipe
+  std::string inputPath;   // for InputKind::path
+  OutputKind output = OutputKind::pipe;
+  std::string outputPath;  // for OutputKind::path
+};
+
+// Runs body in a forked child whose standard output is captured; the child
+// exits with 0 if body returns.
+ChildResult runInChild(const std::function<void()>& body, OutputKind output = OutputKind::pipe);
+
+// Runs the calculator binary.
+ChildResult runProgram(const ProcessSetup& setup);
+ChildResult runProgram(const std::string& inputBytes);
+
+// The menu, the exit prompt and the report as the dialogue writes them.
+std::string menuText();
+std::string exitPromptText();
+// The report with its address replaced by "$ADDR" (see normalizeReports).
+std::string reportText(unsigned number);
+
+// Replaces each report's address with "ADDR" after checking that it is eight
+// upper-case hex digits and the same in both lines; a mismatch leaves the
+// text as it is, so the comparison fails.
+std::string normalizeReports(const std::string& output);
+
+std::string calcombPath();
+
+}  // namespace testing_support
