@@ -1,1 +1,113 @@
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "console/io_result.h"
+#include "console/text_stream.h"
+#include "fake_io.h"
+
+namespace {
+
+using console::formatInteger;
+using console::ioResult;
+using console::standardOutput;
+using console::writeInteger;
+using console::writeLineEnd;
+using console::writeText;
+
+TEST(FormatInteger, Values) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0, "0"}, {7, "7"}, {-5, "-5"}, {32767, "32767"}, {-32768, "-32768"}, {1000000, "1000000"},
+      {2147483647, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  for (auto [value, text] : cases) EXPECT_EQ(formatInteger(value).view(), text) << value;
+}
+
+class Writing : public ::testing::Test {
+ protected:
+  fake_io::Scope scope;
+};
+
+TEST_F(Writing, WidthsAlignRightAndNeverCut) {
+  writeText(0, standardOutput(), "abc");
+  writeText(2, standardOutput(), "|abc");
+  writeText(-4, standardOutput(), "|");
+  writeText(10, standardOutput(), "abc");
+  writeText(3, standardOutput(), "");
+  writeInteger(5, standardOutput(), 42);
+  writeInteger(1, standardOutput(), 123);
+  writeLineEnd(standardOutput());
+  ASSERT_EQ(fake_io::writes.size(), 1u);
+  EXPECT_EQ(fake_io::writes[0], "abc|abc|       abc      42123\r\n");
+}
+
+TEST_F(Writing, ShortLineLeavesInOneWrite254InOne255InTwo) {
+  writeText(0, standardOutput(), std::string(254, 'a'));
+  writeLineEnd(standardOutput());
+  ASSERT_EQ(fake_io::writes.size(), 1u);
+  EXPECT_EQ(fake_io::writes[0].size(), 256u);
+
+  fake_io::writes.clear();
+  writeText(0, standardOutput(), std::string(255, 'b'));
+  writeLineEnd(standardOutput());
+  ASSERT_EQ(fake_io::writes.size(), 2u);
+  EXPECT_EQ(fake_io::writes[0], std::string(255, 'b') + "\r");
+  EXPECT_EQ(fake_io::writes[1], "\n");
+}
+
+TEST_F(Writing, LongLineLeavesIn256BytePieces) {
+  for (int i = 0; i < 3; ++i) writeText(200, standardOutput(), "x");
+  writeLineEnd(standardOutput());
+  ASSERT_EQ(fake_io::writes.size(), 3u);
+  EXPECT_EQ(fake_io::writes[0].size(), 256u);
+  EXPECT_EQ(fake_io::writes[1].size(), 256u);
+  EXPECT_EQ(fake_io::allWritten(), std::string(199, ' ') + "x" + std::string(199, ' ') + "x" +
+                                       std::string(199, ' ') + "x\r\n");
+}
+
+TEST_F(Writing, FailedWriteDropsBytesAndLeaves101) {
+  fake_io::writeError = ENOSPC;
+  writeText(0, standardOutput(), "lost");
+  writeLineEnd(standardOutput());
+  EXPECT_EQ(ioResult, console::kWriteFailed);
+  EXPECT_EQ(standardOutput().pending, 0u);
+  writeText(0, standardOutput(), "more");  // nothing is appended while pending
+  EXPECT_EQ(standardOutput().pending, 0u);
+}
+
+TEST_F(Writing, ShortWriteLeaves101) {
+  fake_io::writeLimit = 3;
+  writeText(0, standardOutput(), "hello");
+  writeLineEnd(standardOutput());
+  EXPECT_EQ(ioResult, console::kWriteFailed);
+  EXPECT_EQ(standardOutput().pending, 0u);
+}
+
+TEST_F(Writing, FailureMidTextStillAppendsTheRest) {
+  fake_io::writeError = EPIPE;
+  writeText(0, standardOutput(), std::string(300, 'z'));
+  EXPECT_EQ(ioResult, console::kWriteFailed);
+  EXPECT_EQ(standardOutput().pending, 300u - 256u);
+}
+
+TEST_F(Writing, WrongStreamStateCodes) {
+  writeText(0, console::standardInput(), "x");
+  EXPECT_EQ(ioResult, console::kNotOpenForOutput);
+  ioResult = 0;
+  console::TextStream appending;
+  console::openStream(appending, 1, console::StreamMode::append);
+  writeLineEnd(appending);
+  EXPECT_EQ(ioResult, console::kStreamClosed);
+  EXPECT_TRUE(fake_io::writes.empty());
+}
+
+TEST_F(Writing, PendingErrorStopsEveryOutputCall) {
+  ioResult = 6;
+  writeText(0, standardOutput(), "x");
+  writeInteger(0, standardOutput(), 1);
+  writeLineEnd(standardOutput());
+  EXPECT_EQ(ioResult, 6);
+  EXPECT_TRUE(fake_io::writes.empty());
+}
+
+}  // namespace

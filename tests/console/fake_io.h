@@ -1,0 +1,90 @@
+// Stands scripted reads and recorded writes in for the real system calls.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/io_result.h"
+#include "console/text_stream.h"
+#include "platform/os.h"
+
+namespace fake_io {
+
+// One answer to a read: bytes, or a failure with an error code.
+struct ReadAnswer {
+  std::string bytes;
+  std::uint32_t error = 0;
+};
+
+inline std::deque<ReadAnswer> reads;  // an empty queue answers 0 bytes: end of input
+inline int readCalls = 0;
+inline std::vector<std::string> writes;  // one entry per write call
+inline std::uint32_t writeError = 0;     // non-zero: every write fails with it
+inline std::uint32_t writeLimit = 0xFFFFFFFF;  // a short write takes only this many bytes
+
+inline bool fakeRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* got) {
+  ++readCalls;
+  *got = 0;
+  if (reads.empty()) return true;
+  ReadAnswer answer = reads.front();
+  reads.pop_front();
+  if (answer.error != 0) {
+    platform::setLastErrorForTesting(answer.error);
+    return false;
+  }
+  if (answer.bytes.size() > size) {  // the rest stays for the next call
+    reads.push_front({answer.bytes.substr(size)});
+    answer.bytes.resize(size);
+  }
+  std::memcpy(buffer, answer.bytes.data(), answer.bytes.size());
+  *got = static_cast<std::uint32_t>(answer.bytes.size());
+  return true;
+}
+
+inline bool fakeWrite(platform::Handle, const void* buffer, std::uint32_t size, std::uint32_t* put) {
+  *put = 0;
+  if (writeError != 0) {
+    platform::setLastErrorForTesting(writeError);
+    writes.emplace_back();
+    return false;
+  }
+  std::uint32_t taken = size < writeLimit ? size : writeLimit;
+  writes.emplace_back(static_cast<const char*>(buffer), taken);
+  *put = taken;
+  return true;
+}
+
+// Installs the fakes and fresh streams for one test; puts the real calls back.
+class Scope {
+ public:
+  Scope() : previous_(platform::replaceIoForTesting({fakeRead, fakeWrite})) {
+    reads.clear();
+    readCalls = 0;
+    writes.clear();
+    writeError = 0;
+    writeLimit = 0xFFFFFFFF;
+    console::ioResult = 0;
+    console::openStream(console::standardInput(), 0, console::StreamMode::input);
+    console::openStream(console::standardOutput(), 1, console::StreamMode::output);
+  }
+  ~Scope() {
+    platform::replaceIoForTesting(previous_);
+    console::ioResult = 0;
+  }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+ private:
+  platform::IoFunctions previous_;
+};
+
+inline std::string allWritten() {
+  std::string all;
+  for (const std::string& w : writes) all += w;
+  return all;
+}
+
+}  // namespace fake_io
