@@ -1,1 +1,182 @@
+// Processor exceptions in a started runtime become reports with their numbers.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/exceptions.h"
+#include "platform/extended.h"
+#include "platform/frames.h"
+#include "platform/os.h"
+#include "platform/x87.h"
+#include "runtime/startup.h"
+#include "runtime/traps.h"
+#include "support/process.h"
+
+namespace {
+
+using namespace testing_support;
+using platform::Extended;
+
+// Values the compiler cannot see through, so each fault happens at run time.
+volatile double hugeDouble = 1e308;
+volatile int zeroInt = 0;
+volatile int oneInt = 1;
+int* volatile nullPointer = nullptr;
+volatile int sink;
+
+void x87StoreOverflow() { sink = static_cast<int>((Extended::fromDouble(hugeDouble) * Extended::fromInt32(10)).toDouble()); }
+void x87DivideByZero() { sink = static_cast<int>((Extended::fromInt32(oneInt) / Extended::fromInt32(zeroInt)).toDouble()); }
+void x87Invalid() { sink = static_cast<int>((Extended::fromInt32(zeroInt) / Extended::fromInt32(zeroInt)).toDouble()); }
+void integerDivideByZero() { sink = oneInt / zeroInt; }
+void nullRead() { sink = *nullPointer; }
+void illegalInstruction() { __builtin_trap(); }
+
+volatile bool keepRecursing = true;
+
+[[gnu::noinline]] int recurseForever(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (!keepRecursing) return frame[0];
+  return recurseForever(depth + 1) + frame[0];
+}
+void stackOverflow() { sink = recurseForever(0); }
+
+void (*faultForChild)() = nullptr;
+
+// The fault routine runs as the outermost frame, as the menu loop does, so
+// its report has no back-trace line. (Returning would reach an ud2 and
+// report 216, which no case but the illegal instruction expects.)
+ChildResult runFaultInChild(void (*fault)()) {
+  faultForChild = fault;
+  return runInChild([] {
+    runtime::startRuntime();
+    platform::callWithEmptyFrameChain(faultForChild);
+  });
+}
+
+// Splits a report into its first two lines and the back-trace lines after them.
+std::string withoutBackTrace(const std::string& report, int* backTraceLines) {
+  std::string text = normalizeReports(report);
+  *backTraceLines = 0;
+  std::size_t head = text.find("  $ADDR\r\n");
+  if (head == std::string::npos) return text;
+  head += 9;
+  while (text.compare(head, 3, "  $") == 0 && text.size() >= head + 13) {
+    text.erase(head, 13);
+    ++*backTraceLines;
+  }
+  return text;
+}
+
+struct FaultCase {
+  const char* name;
+  void (*fault)();
+  int errorNumber;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class Trap : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Trap, BecomesRunTimeError) {
+  const FaultCase& c = GetParam();
+  ChildResult run = runFaultInChild(c.fault);
+  int backTraceLines = 0;
+  EXPECT_EQ(withoutBackTrace(run.output, &backTraceLines),
+            reportText(static_cast<unsigned>(c.errorNumber)));
+  // Only the recursion has callers to list: as many as the walk allows.
+  EXPECT_EQ(backTraceLines, c.fault == stackOverflow ? 257 : 0);
+  EXPECT_EQ(run.exitCode, c.errorNumber);
+  EXPECT_EQ(run.signal, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Trap,
+    ::testing::Values(FaultCase{"X87StoreOverflow", x87StoreOverflow, 205},
+                      FaultCase{"X87DivideByZero", x87DivideByZero, 200},
+                      FaultCase{"X87Invalid", x87Invalid, 207},
+                      FaultCase{"IntegerDivideByZero", integerDivideByZero, 200},
+                      FaultCase{"NullRead", nullRead, 216},
+                      FaultCase{"StackOverflow", stackOverflow, 202},
+                      FaultCase{"IllegalInstruction", illegalInstruction, 216}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The report path must run with the unit re-initialised: the run's control
+// word and no exception flag. A write that finds otherwise ends the child
+// with 77 instead of writing.
+platform::WriteFn realWrite = nullptr;
+
+bool checkingWrite(platform::Handle handle, const void* buffer, std::uint32_t size,
+                   std::uint32_t* written) {
+  // Bit 6 of the control word is reserved and reads as 1 whatever was loaded.
+  constexpr std::uint16_t kDefinedBits = 0x1F3F;
+  if ((platform::x87::fnstcw() & kDefinedBits) != 0x1332) _exit(77);
+  if ((platform::x87::fnstsw() & 0xFF) != 0) _exit(78);  // exception and stack-fault flags
+  return realWrite(handle, buffer, size, written);
+}
+
+void overflowUnderOtherRounding() {
+  platform::x87::fldcw(0x1F32);  // overflow still traps; rounding toward zero
+  sink = static_cast<int>((Extended::fromDouble(hugeDouble) * Extended::fromInt32(10)).toDouble());
+}
+
+TEST(TrapReset, ReportIsWrittenWithTheRunsControlWord) {
+  ChildResult run = runInChild([] {
+    runtime::startRuntime();
+    platform::IoFunctions real = platform::replaceIoForTesting({nullptr, nullptr});
+    realWrite = real.write;
+    platform::replaceIoForTesting({real.read, checkingWrite});
+    platform::callWithEmptyFrameChain(overflowUnderOtherRounding);
+  });
+  EXPECT_EQ(run.exitCode, 205);
+  EXPECT_EQ(normalizeReports(run.output), reportText(205));
+}
+
+TEST(TrapTable, RowsAndFallbacks) {
+  using runtime::trapKindFor;
+  EXPECT_EQ(trapKindFor(platform::EXCEPTION_FLT_OVERFLOW).errorNumber, 205);
+  EXPECT_TRUE(trapKindFor(platform::EXCEPTION_FLT_OVERFLOW).resetFpu);
+  EXPECT_EQ(trapKindFor(platform::EXCEPTION_STACK_OVERFLOW).errorNumber, 202);
+  EXPECT_FALSE(trapKindFor(platform::EXCEPTION_STACK_OVERFLOW).resetFpu);
+  EXPECT_EQ(trapKindFor(platform::EXCEPTION_ARRAY_BOUNDS_EXCEEDED).errorNumber, 201);
+  EXPECT_EQ(trapKindFor(platform::EXCEPTION_PRIV_INSTRUCTION).errorNumber, 218);
+  EXPECT_EQ(trapKindFor(platform::EXCEPTION_INT_OVERFLOW).errorNumber, 215);
+  EXPECT_EQ(trapKindFor(platform::STATUS_CONTROL_C_EXIT).errorNumber, 217);
+  EXPECT_EQ(trapKindFor(0xC0001234).errorNumber, 217);  // error severity
+  EXPECT_EQ(trapKindFor(platform::EXCEPTION_DATATYPE_MISALIGNMENT).errorNumber, 255);
+  EXPECT_EQ(trapKindFor(0x40000015).errorNumber, 255);
+}
+
+TEST(TrapTable, PrefetchRecognition) {
+  struct Case {
+    std::vector<unsigned char> code;
+    bool prefetch;
+  };
+  std::vector<unsigned char> fourteenPrefixes(14, 0x66);
+  std::vector<unsigned char> fifteenPrefixes(15, 0x66);
+  const Case cases[] = {
+      {{0x0F, 0x18, 0x08}, true},            // prefetcht0
+      {{0x0F, 0x0D, 0x08}, true},            // prefetchw
+      {{0x3E, 0xF3, 0x0F, 0x18, 0x00}, true},
+      {{0x0F, 0x05}, false},                 // syscall
+      {{0x8B, 0x00}, false},                 // mov
+      {{0x66, 0x90}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> code = c.code;
+    code.resize(16, 0x90);
+    EXPECT_EQ(runtime::isPrefetchInstruction(code.data()), c.prefetch);
+  }
+  fourteenPrefixes.push_back(0x0F);
+  fourteenPrefixes.push_back(0x18);
+  EXPECT_TRUE(runtime::isPrefetchInstruction(fourteenPrefixes.data()));
+  fifteenPrefixes.push_back(0x0F);
+  EXPECT_FALSE(runtime::isPrefetchInstruction(fifteenPrefixes.data()));
+  EXPECT_FALSE(runtime::isPrefetchInstruction(nullptr));
+}
+
+}  // namespace
