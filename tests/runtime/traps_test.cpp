@@ -76,6 +76,7 @@ struct FaultCase {
   const char* name;
   void (*fault)();
   int errorNumber;
+  bool instrumented = false;  // a sanitizer build checks this before the processor can fault
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -84,6 +85,9 @@ class Trap : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(Trap, BecomesRunTimeError) {
   const FaultCase& c = GetParam();
+#ifdef CALCOMB_SANITIZE
+  if (c.instrumented) GTEST_SKIP() << "the sanitizers report this fault themselves";
+#endif
   ChildResult run = runFaultInChild(c.fault);
   int backTraceLines = 0;
   EXPECT_EQ(withoutBackTrace(run.output, &backTraceLines),
@@ -99,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"X87StoreOverflow", x87StoreOverflow, 205},
                       FaultCase{"X87DivideByZero", x87DivideByZero, 200},
                       FaultCase{"X87Invalid", x87Invalid, 207},
-                      FaultCase{"IntegerDivideByZero", integerDivideByZero, 200},
-                      FaultCase{"NullRead", nullRead, 216},
+                      FaultCase{"IntegerDivideByZero", integerDivideByZero, 200, true},
+                      FaultCase{"NullRead", nullRead, 216, true},
                       FaultCase{"StackOverflow", stackOverflow, 202},
                       FaultCase{"IllegalInstruction", illegalInstruction, 216}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
