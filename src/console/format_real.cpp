@@ -135,12 +135,15 @@ ShortText formatReal(Extended value, std::int32_t w, std::int32_t f) {
 
     // Integer digits from the chain of rounded tenths of a.
     Extended quotients[kRingSize];
+    const Extended tenValue = ten();
     Extended q = a;
     std::int32_t k = 0;
+    int slot = 0;  // k % kRingSize, kept without a division in this hot loop
     while (q > t1) {
-      quotients[k % kRingSize] = q;
+      quotients[slot] = q;
+      slot = slot + 1 == kRingSize ? 0 : slot + 1;
       ++k;
-      q = q / ten();
+      q = q / tenValue;
     }
     if (k != 0) {
       e = k - 1;

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Times a scripted session of 100,000 calculations piped through the
+# calculator, beside a stand-in that makes the same reads and writes with no
+# work. Usage: bench/session.sh [calculations]   (builds the bench preset)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+count="${1:-100000}"
+runs=5
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$(nproc)" >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Every calculation and a spread of sizes, all within range (no overflow), so
+# that each of them runs to its result line. Fixed seed: the same session
+# every time.
+awk -v count="$count" 'BEGIN {
+  srand(20261215);
+  for (i = 0; i < count; i++) {
+    c = i % 4 + 1;
+    if (c == 1) { n = int(rand() * 171); k = int(rand() * (n + 1)); print c; print n " " k }
+    if (c == 2) { n = int(rand() * 41) - 20; k = int(rand() * 60); print c; print n " " k }
+    if (c == 3) { n = int(rand() * 171); print c; print n }
+    if (c == 4) { n = int(rand() * 61); k = int(rand() * (n + 1)); print c; print n " " k }
+    print (i + 1 < count) ? 0 : 5;
+  }
+}' > "$work/input"
+
+./build-bench/calcomb < "$work/input" > "$work/transcript"
+lines=$(wc -l < "$work/transcript")
+
+best() {
+  local best_time="" t
+  for _ in $(seq "$runs"); do
+    local start end
+    start=$(date +%s%N)
+    "$@"
+    end=$(date +%s%N)
+    t=$(( (end - start) / 1000000 ))
+    if [[ -z "$best_time" || "$t" -lt "$best_time" ]]; then best_time="$t"; fi
+  done
+  echo "$best_time"
+}
+
+calc_ms=$(best bash -c "cat '$work/input' | ./build-bench/calcomb | cat > /dev/null")
+base_ms=$(best bash -c "cat '$work/input' | ./build-bench/bench/replay_session '$work/transcript' $(wc -c < "$work/input") | cat > /dev/null")
+
+echo "calculations:      $count ($lines output lines, $(wc -c < "$work/input") input bytes)"
+echo "calcomb:           ${calc_ms} ms (best of $runs)"
+echo "same I/O, no work: ${base_ms} ms (best of $runs)"
+awk -v a="$calc_ms" -v b="$base_ms" 'BEGIN { printf "ratio:             %.2f\n", a / b }'
