@@ -31,34 +31,69 @@ bool readUntil(int master, std::string& screen, const std::string& wanted) {
   return true;
 }
 
-TEST(Terminal, PromptsAppearWithoutReadAhead) {
+struct TerminalSession {
+  int master = -1;
+  pid_t pid = -1;
+};
+
+// Starts the calculator on a new terminal in line mode, as a user has it.
+TerminalSession startOnTerminal() {
   termios settings{};
   cfmakeraw(&settings);
-  settings.c_lflag |= ICANON;  // line by line, as a user types
+  settings.c_lflag |= ICANON;  // line by line, with Ctrl-D as end of file
   settings.c_iflag |= ICRNL;   // Return arrives as LF
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, &settings, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  settings.c_cc[VEOF] = 4;
+  TerminalSession session;
+  session.pid = forkpty(&session.master, nullptr, &settings, nullptr);
+  if (session.pid == 0) {
     std::string path = calcombPath();
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  return session;
+}
+
+// The exit code, or -1 if the program did not end within a long while.
+int waitForEnd(TerminalSession& session) {
+  for (int i = 0; i < 1000; ++i) {
+    int status = 0;
+    if (waitpid(session.pid, &status, WNOHANG) == session.pid) {
+      close(session.master);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    usleep(10000);
+  }
+  kill(session.pid, SIGKILL);
+  waitpid(session.pid, nullptr, 0);
+  close(session.master);
+  return -1;
+}
+
+TEST(Terminal, PromptsAppearWithoutReadAhead) {
+  TerminalSession session = startOnTerminal();
+  ASSERT_GE(session.pid, 0);
   std::string screen;
-  ASSERT_TRUE(readUntil(master, screen, "premere return\r\n")) << screen;
+  ASSERT_TRUE(readUntil(session.master, screen, "premere return\r\n")) << screen;
   EXPECT_EQ(screen, menuText());
 
-  ASSERT_EQ(write(master, "7\r", 2), 2);
+  ASSERT_EQ(write(session.master, "7\r", 2), 2);
   screen.clear();
-  ASSERT_TRUE(readUntil(master, screen, exitPromptText())) << screen;
+  ASSERT_TRUE(readUntil(session.master, screen, exitPromptText())) << screen;
   EXPECT_EQ(screen, exitPromptText());
 
-  ASSERT_EQ(write(master, "5\r", 2), 2);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(write(session.master, "5\r", 2), 2);
+  EXPECT_EQ(waitForEnd(session), 0);
+}
+
+TEST(Terminal, EndOfFileAtExitPromptEndsWithoutWaiting) {
+  TerminalSession session = startOnTerminal();
+  ASSERT_GE(session.pid, 0);
+  std::string screen;
+  ASSERT_TRUE(readUntil(session.master, screen, menuText()));
+  ASSERT_EQ(write(session.master, "0\r", 2), 2);
+  ASSERT_TRUE(readUntil(session.master, screen, exitPromptText()));
+  ASSERT_EQ(write(session.master, "\x04", 1), 1);  // Ctrl-D on an empty line
+  EXPECT_EQ(waitForEnd(session), 0);
 }
 
 }  // namespace
