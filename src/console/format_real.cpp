@@ -78,7 +78,7 @@ void appendExponent(ShortText& text, std::int32_t exponent) {
   text.append(digits.view());
 }
 
-// Inserts the point at position pointAt and the zeros the layout needs,
+// Inserts the decimal point and the zeros the fixed layout needs,
 // then keeps `decimals` digits behind the point (none: no point either).
 void layOutFixed(ShortText& text, bool negative, std::int32_t exponent, std::int32_t decimals) {
   std::int32_t t = 3;
