@@ -46,11 +46,12 @@ int digitValue(char c) {
   return 99;  // a digit of no base
 }
 
-}  // namespace
-
+// Nothing left after a read that gave no bytes, or a Ctrl-Z reached.
 bool atEndOfInput(const TextStream& stream) {
   return exhausted(stream) || current(stream) == kCtrlZ;
 }
+
+}  // namespace
 
 // Sign, optional base prefix ($ hex, % binary, & octal, 0x/0X hex), digits.
 // Decimal tokens are limited to the signed 32-bit range, prefixed ones to 32

@@ -26,25 +26,23 @@ void flushOutput(TextStream& stream) {
 // writing the buffer out each time it fills. Appending goes on to the end
 // even if one of those writes fails.
 void append(TextStream& stream, const char* source, std::uint32_t count) {
+  auto put = [&](std::uint32_t n) {
+    if (source) {
+      std::memcpy(stream.buffer + stream.pending, source, n);
+      source += n;
+    } else {
+      std::memset(stream.buffer + stream.pending, ' ', n);
+    }
+    stream.pending += n;
+  };
   std::uint32_t free = TextStream::kBufferSize - stream.pending;
   while (count > free) {
-    if (source) {
-      std::memcpy(stream.buffer + stream.pending, source, free);
-      source += free;
-    } else {
-      std::memset(stream.buffer + stream.pending, ' ', free);
-    }
-    stream.pending = TextStream::kBufferSize;
+    put(free);
     flushOutput(stream);
     count -= free;
     free = TextStream::kBufferSize - stream.pending;
   }
-  if (source) {
-    std::memcpy(stream.buffer + stream.pending, source, count);
-  } else {
-    std::memset(stream.buffer + stream.pending, ' ', count);
-  }
-  stream.pending += count;
+  put(count);
 }
 
 // The state check shared by the output operations; false when they must stop.

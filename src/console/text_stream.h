@@ -38,10 +38,6 @@ bool readInteger(TextStream& stream, std::int32_t& destination);
 // lone CR), never reading past an LF.
 void readLineEnd(TextStream& stream);
 
-// Whether the stream is at end of input: nothing left in the buffer after a
-// read that gave no bytes, or a Ctrl-Z (byte 26) reached.
-bool atEndOfInput(const TextStream& stream);
-
 void writeText(std::int32_t width, TextStream& stream, std::string_view text);
 void writeInteger(std::int32_t width, TextStream& stream, std::int32_t value);
 void writeLineEnd(TextStream& stream);

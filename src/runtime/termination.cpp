@@ -66,7 +66,6 @@ void writeReport() {
 
 }  // namespace
 
-TerminationState& terminationState() { return state; }
 console::TextStream& reportStream() { return reportOutput; }
 
 [[gnu::noinline]] void ioCheck() {

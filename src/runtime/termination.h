@@ -15,8 +15,6 @@ struct TerminationState {
   std::uint16_t exitCode = 0;
 };
 
-TerminationState& terminationState();
-
 // The stream the error report is written through: its own buffer, on the
 // standard output handle.
 console::TextStream& reportStream();

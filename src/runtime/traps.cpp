@@ -70,8 +70,6 @@ bool isPrefix(unsigned char byte) {
 
 }  // namespace
 
-TrapRecord& trapRecord() { return record; }
-
 // Signal-safe.
 TrapKind trapKindFor(std::uint32_t exceptionCode) {
   for (const TrapRow& row : kTrapTable) {

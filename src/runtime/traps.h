@@ -20,8 +20,6 @@ struct TrapRecord {
   std::uint8_t count = 0;
 };
 
-TrapRecord& trapRecord();
-
 void installTrapFilter();
 void removeTrapFilter();
 
