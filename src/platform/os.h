@@ -22,8 +22,11 @@ extern const std::uint32_t ERROR_BROKEN_PIPE;
 
 Handle GetStdHandle(std::uint32_t which);
 
-// One read(2) or write(2); false on failure, with the reason in GetLastError.
-// An interrupted call is retried; anything else is reported as it comes.
+// One read or write; false on failure, with the reason in GetLastError. An
+// interrupted call is retried, and a descriptor that would block (another
+// program may have left it non-blocking) is waited on until it is ready, so
+// both behave exactly as on a blocking descriptor. Anything else is reported
+// as it comes.
 bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* bytesRead);
 bool WriteFile(Handle handle, const void* buffer, std::uint32_t size,
                std::uint32_t* bytesWritten);
@@ -38,6 +41,7 @@ bool isAccessError(std::uint32_t error);
 // FILE_TYPE_CHAR for a character device (a terminal, /dev/null), else FILE_TYPE_OTHER.
 std::uint32_t GetFileType(Handle handle);
 
+// Ends the process at once: no buffers, no destructors, no atexit handlers.
 [[noreturn]] void ExitProcess(std::uint32_t exitCode);
 
 // Copies size bytes at address into buffer without ever faulting; false when
@@ -55,14 +59,25 @@ void ignoreBrokenPipeSignal();
 void recordImageBase();
 std::uint32_t imageOffset(const void* codeAddress);
 
-// Test seam: lets a test stand a fake read or write in for the real one.
-using ReadFn = bool (*)(Handle, void*, std::uint32_t, std::uint32_t*);
-using WriteFn = bool (*)(Handle, const void*, std::uint32_t, std::uint32_t*);
+// Test seam: the system calls themselves, so that a test can fail any one of
+// them in any way while everything above (retries, waiting, error mapping)
+// runs as it does for real. read and write return the byte count, or -1 with
+// the reason in errno; wait blocks until the handle is ready for reading
+// (forWriting false) or writing.
+using ReadFn = long (*)(Handle, void*, std::uint32_t);
+using WriteFn = long (*)(Handle, const void*, std::uint32_t);
+using WaitFn = void (*)(Handle, bool forWriting);
 struct IoFunctions {
   ReadFn read;
   WriteFn write;
+  WaitFn wait;
 };
 IoFunctions replaceIoForTesting(IoFunctions replacement);
-void setLastErrorForTesting(std::uint32_t code);
+
+// Test seam: lets an in-process test or fuzz target take the end of the run
+// instead of the process ending. The replacement must not return (it jumps
+// back to its caller's frame); if it does, the process ends all the same.
+using ExitFn = void (*)(std::uint32_t exitCode);
+ExitFn replaceExitForTesting(ExitFn replacement);
 
 }  // namespace platform

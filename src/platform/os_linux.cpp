@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <link.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -17,36 +18,47 @@ std::uint32_t lastError = 0;
 std::uintptr_t imageBase = 0;
 std::uintptr_t imageEnd = 0;
 
-bool readNative(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
-  ssize_t got;
-  do {
-    got = ::read(handle, buffer, size);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
+long sysRead(Handle handle, void* buffer, std::uint32_t size) {
+  return ::read(handle, buffer, size);
+}
+
+long sysWrite(Handle handle, const void* buffer, std::uint32_t size) {
+  return ::write(handle, buffer, size);
+}
+
+void sysWait(Handle handle, bool forWriting) {
+  pollfd ready{handle, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+  // Any answer will do, an error or hang-up included: the call that follows
+  // reports what is wrong.
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+IoFunctions io{sysRead, sysWrite, sysWait};
+ExitFn exitHook = nullptr;
+
+// One transfer as on a blocking descriptor: interruptions are retried and
+// "would block" waits for readiness; the count or the error is returned.
+template <typename Call>
+bool transfer(Handle handle, bool forWriting, Call call, std::uint32_t* done) {
+  long count;
+  for (;;) {
+    count = call();
+    if (count >= 0) break;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {  // EWOULDBLOCK too: the same number here
+      io.wait(handle, forWriting);
+      continue;
+    }
     lastError = static_cast<std::uint32_t>(errno);
-    *bytesRead = 0;
+    *done = 0;
     return false;
   }
-  *bytesRead = static_cast<std::uint32_t>(got);
+  *done = static_cast<std::uint32_t>(count);
   return true;
 }
 
-bool writeNative(Handle handle, const void* buffer, std::uint32_t size,
-                 std::uint32_t* bytesWritten) {
-  ssize_t put;
-  do {
-    put = ::write(handle, buffer, size);
-  } while (put < 0 && errno == EINTR);
-  if (put < 0) {
-    lastError = static_cast<std::uint32_t>(errno);
-    *bytesWritten = 0;
-    return false;
-  }
-  *bytesWritten = static_cast<std::uint32_t>(put);
-  return true;
-}
 
-IoFunctions io{readNative, writeNative};
 
 }  // namespace
 
@@ -55,12 +67,12 @@ Handle GetStdHandle(std::uint32_t which) {
 }
 
 bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
-  return io.read(handle, buffer, size, bytesRead);
+  return transfer(handle, false, [&] { return io.read(handle, buffer, size); }, bytesRead);
 }
 
 bool WriteFile(Handle handle, const void* buffer, std::uint32_t size,
                std::uint32_t* bytesWritten) {
-  return io.write(handle, buffer, size, bytesWritten);
+  return transfer(handle, true, [&] { return io.write(handle, buffer, size); }, bytesWritten);
 }
 
 std::uint32_t GetLastError() { return lastError; }
@@ -68,8 +80,8 @@ std::uint32_t GetLastError() { return lastError; }
 // errno to the device-error numbers 19..31 (the I/O result adds 131):
 //   EROFS             -> 19  write-protected medium       (150)
 //   ENXIO, ENODEV     -> 20  unknown unit                 (151)
-//   EAGAIN, ENOMEDIUM -> 21  device not ready             (152); also a
-//                             non-blocking descriptor with nothing to read
+//   ENOMEDIUM         -> 21  device not ready             (152); "would block"
+//                             never gets here: ReadFile and WriteFile wait
 //   EINVAL            -> 22  object unsuitable for it     (153)
 //   ESPIPE            -> 25  seek error                   (156)
 //   ENOSPC            -> 29  write fault                  (160)
@@ -82,7 +94,6 @@ std::uint32_t deviceErrorCode(std::uint32_t error) {
     case EROFS: return 19;
     case ENXIO:
     case ENODEV: return 20;
-    case EAGAIN:
     case ENOMEDIUM: return 21;
     case EINVAL: return 22;
     case ESPIPE: return 25;
@@ -110,7 +121,10 @@ std::uint32_t GetFileType(Handle handle) {
   return FILE_TYPE_OTHER;
 }
 
-void ExitProcess(std::uint32_t exitCode) { ::_exit(static_cast<int>(exitCode)); }
+void ExitProcess(std::uint32_t exitCode) {
+  if (exitHook != nullptr) exitHook(exitCode);
+  ::_exit(static_cast<int>(exitCode));
+}
 
 bool ReadProcessMemory(const void* address, void* buffer, std::size_t size) {
   // The kernel copies for us and answers EFAULT for unmapped pages instead of
@@ -159,6 +173,10 @@ IoFunctions replaceIoForTesting(IoFunctions replacement) {
   return previous;
 }
 
-void setLastErrorForTesting(std::uint32_t code) { lastError = code; }
+ExitFn replaceExitForTesting(ExitFn replacement) {
+  ExitFn previous = exitHook;
+  exitHook = replacement;
+  return previous;
+}
 
 }  // namespace platform

@@ -25,6 +25,7 @@ void startRuntime() {
   console::openStream(reportStream(), platform::GetStdHandle(platform::STD_OUTPUT_HANDLE),
                       StreamMode::output);
   console::ioResult = 0;
+  resetTermination();
 }
 
 void programEntry() {

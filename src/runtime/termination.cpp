@@ -68,6 +68,8 @@ void writeReport() {
 
 console::TextStream& reportStream() { return reportOutput; }
 
+void resetTermination() { state = TerminationState{}; }
+
 [[gnu::noinline]] void ioCheck() {
   if (console::ioResult == 0) return;
   std::uint16_t code = console::ioResult;

@@ -19,6 +19,9 @@ struct TerminationState {
 // standard output handle.
 console::TextStream& reportStream();
 
+// No error pending and exit code 0: the state a run starts in.
+void resetTermination();
+
 // Returns at once when no I/O error is pending; otherwise ends the run with
 // that error, reported at the place in the caller just after this call.
 void ioCheck();

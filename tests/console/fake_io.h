@@ -1,6 +1,7 @@
 // Stands scripted reads and recorded writes in for the real system calls.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -25,44 +26,44 @@ inline std::vector<std::string> writes;  // one entry per write call
 inline std::uint32_t writeError = 0;     // non-zero: every write fails with it
 inline std::uint32_t writeLimit = 0xFFFFFFFF;  // a short write takes only this many bytes
 
-inline bool fakeRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* got) {
+inline long fakeRead(platform::Handle, void* buffer, std::uint32_t size) {
   ++readCalls;
-  *got = 0;
-  if (reads.empty()) return true;
+  if (reads.empty()) return 0;
   ReadAnswer answer = reads.front();
   reads.pop_front();
   if (answer.error != 0) {
-    platform::setLastErrorForTesting(answer.error);
-    return false;
+    errno = static_cast<int>(answer.error);
+    return -1;
   }
   if (answer.bytes.size() > size) {  // the rest stays for the next call
     reads.push_front({answer.bytes.substr(size)});
     answer.bytes.resize(size);
   }
   std::memcpy(buffer, answer.bytes.data(), answer.bytes.size());
-  *got = static_cast<std::uint32_t>(answer.bytes.size());
-  return true;
+  return static_cast<long>(answer.bytes.size());
 }
 
-inline bool fakeWrite(platform::Handle, const void* buffer, std::uint32_t size, std::uint32_t* put) {
-  *put = 0;
+inline long fakeWrite(platform::Handle, const void* buffer, std::uint32_t size) {
   if (writeError != 0) {
-    platform::setLastErrorForTesting(writeError);
+    errno = static_cast<int>(writeError);
     writes.emplace_back();
-    return false;
+    return -1;
   }
   std::uint32_t taken = size < writeLimit ? size : writeLimit;
   writes.emplace_back(static_cast<const char*>(buffer), taken);
-  *put = taken;
-  return true;
+  return taken;
 }
+
+inline int waits = 0;
+inline void fakeWait(platform::Handle, bool) { ++waits; }
 
 // Installs the fakes and fresh streams for one test; puts the real calls back.
 class Scope {
  public:
-  Scope() : previous_(platform::replaceIoForTesting({fakeRead, fakeWrite})) {
+  Scope() : previous_(platform::replaceIoForTesting({fakeRead, fakeWrite, fakeWait})) {
     reads.clear();
     readCalls = 0;
+    waits = 0;
     writes.clear();
     writeError = 0;
     writeLimit = 0xFFFFFFFF;

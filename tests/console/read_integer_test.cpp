@@ -147,6 +147,16 @@ TEST_F(Reading, FailedReadSetsMappedCodeAndActsAsEnd) {
   EXPECT_EQ(ioResult, 162);
 }
 
+// A descriptor left non-blocking, or a signal: the read waits or is made
+// again, and the caller sees the bytes as if nothing had happened.
+TEST_F(Reading, WouldBlockAndInterruptedReadsAreRetried) {
+  fake_io::reads = {{"", EAGAIN}, {"1"}, {"", EINTR}, {"2\n"}};
+  EXPECT_EQ(next(), 12);
+  EXPECT_EQ(ioResult, 0);
+  EXPECT_EQ(fake_io::readCalls, 4);
+  EXPECT_EQ(fake_io::waits, 1);
+}
+
 TEST_F(Reading, BrokenPipeIsPlainEndOfInput) {
   fake_io::reads = {{"", platform::ERROR_BROKEN_PIPE}};
   EXPECT_EQ(next(), 0);
@@ -179,7 +189,7 @@ TEST_F(Reading, WrongStreamStateCodes) {
 TEST(ErrorMapping, GroupsAndPassThrough) {
   EXPECT_EQ(console::osErrorToIoResult(EROFS), 150);
   EXPECT_EQ(console::osErrorToIoResult(EIO), 162);
-  EXPECT_EQ(console::osErrorToIoResult(EAGAIN), 152);
+  EXPECT_EQ(console::osErrorToIoResult(ENOMEDIUM), 152);
   EXPECT_EQ(console::osErrorToIoResult(EISDIR), 5);
   EXPECT_EQ(console::osErrorToIoResult(EACCES), 5);
   EXPECT_EQ(console::osErrorToIoResult(EBADF), EBADF);

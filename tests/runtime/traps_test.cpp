@@ -114,13 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
 // with 77 instead of writing.
 platform::WriteFn realWrite = nullptr;
 
-bool checkingWrite(platform::Handle handle, const void* buffer, std::uint32_t size,
-                   std::uint32_t* written) {
+long checkingWrite(platform::Handle handle, const void* buffer, std::uint32_t size) {
   // Bit 6 of the control word is reserved and reads as 1 whatever was loaded.
   constexpr std::uint16_t kDefinedBits = 0x1F3F;
   if ((platform::x87::fnstcw() & kDefinedBits) != 0x1332) _exit(77);
   if ((platform::x87::fnstsw() & 0xFF) != 0) _exit(78);  // exception and stack-fault flags
-  return realWrite(handle, buffer, size, written);
+  return realWrite(handle, buffer, size);
 }
 
 void overflowUnderOtherRounding() {
@@ -131,9 +130,9 @@ void overflowUnderOtherRounding() {
 TEST(TrapReset, ReportIsWrittenWithTheRunsControlWord) {
   ChildResult run = runInChild([] {
     runtime::startRuntime();
-    platform::IoFunctions real = platform::replaceIoForTesting({nullptr, nullptr});
+    platform::IoFunctions real = platform::replaceIoForTesting({nullptr, nullptr, nullptr});
     realWrite = real.write;
-    platform::replaceIoForTesting({real.read, checkingWrite});
+    platform::replaceIoForTesting({real.read, checkingWrite, real.wait});
     platform::callWithEmptyFrameChain(overflowUnderOtherRounding);
   });
   EXPECT_EQ(run.exitCode, 205);
