@@ -1,0 +1,86 @@
+// formatReal on any extended bits, width and decimals: the text stays within
+// the 255-byte limit, fills the width it was given, and is one number laid
+// out as the two layouts allow, or a special value.
+//
+// Input: 8 bytes of significand, 2 of sign and exponent, 4 of width, 4 of
+// decimals (little-endian).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "console/format_real.h"
+#include "fuzz_check.h"
+#include "platform/extended.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t digitsAt(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && isDigit(text[end])) ++end;
+  return end - at;
+}
+
+// " 1.200000000000000E+002", "-5E-003", "   10", "0.250", "+Inf", "Nan".
+bool isNumberText(std::string_view text) {
+  if (text == "+Inf" || text == "-Inf" || text == "Nan") return true;
+  std::size_t at = 0;
+  if (at < text.size() && text[at] == '-') ++at;
+  std::size_t whole = digitsAt(text, at);
+  if (whole == 0) return false;
+  at += whole;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    std::size_t fraction = digitsAt(text, at);
+    if (fraction == 0) return false;
+    at += fraction;
+  }
+  if (at < text.size() && text[at] == 'E') {
+    if (whole != 1) return false;  // scientific: one digit before the point
+    ++at;
+    if (at == text.size() || (text[at] != '+' && text[at] != '-')) return false;
+    ++at;
+    if (digitsAt(text, at) < 3) return false;
+    at += digitsAt(text, at);
+  }
+  return at == text.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 18) return 0;
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+  std::int32_t width;
+  std::int32_t decimals;
+  std::memcpy(&significand, data, 8);
+  std::memcpy(&signExponent, data + 8, 2);
+  std::memcpy(&width, data + 10, 4);
+  std::memcpy(&decimals, data + 14, 4);
+
+  // Any value the format can hold, far beyond the doubles the program
+  // widens. With a non-zero exponent the integer bit must be set: the other
+  // patterns (unnormals, pseudo-infinities, pseudo-NaNs) are no values at all,
+  // and the processor refuses them as operands.
+  if ((signExponent & 0x7FFF) != 0) significand |= std::uint64_t{1} << 63;
+  platform::Extended value = platform::Extended::fromBits(signExponent, significand);
+  console::ShortText text = console::formatReal(value, width, decimals);
+  std::string_view view = text.view();
+
+  FUZZ_CHECK(view.size() <= console::ShortText::kCapacity);
+  std::int32_t field = width == console::kNoWidth ? 23 : width;
+  if (field > 0) {
+    std::size_t wanted = static_cast<std::size_t>(field);
+    if (wanted > console::ShortText::kCapacity) wanted = console::ShortText::kCapacity;
+    FUZZ_CHECK(view.size() >= wanted);
+  }
+  std::size_t blanks = view.find_first_not_of(' ');
+  FUZZ_CHECK(blanks != std::string_view::npos);
+  std::string_view number = view.substr(blanks);
+  // A field wider than the limit can cut the text short; anything else is whole.
+  if (view.size() < console::ShortText::kCapacity) FUZZ_CHECK(isNumberText(number));
+  return 0;
+}
