@@ -12,6 +12,7 @@ struct ChildResult {
   std::string output;  // bytes written to standard output
   int exitCode = -1;   // -1 when killed by a signal
   int signal = 0;
+  long peakMemoryKiB = 0;  // the child's maximum resident set size
 };
 
 enum class InputKind { pipe, closed, path };
