@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include <sanitizer/asan_interface.h>
+
 #include "console/io_result.h"
 #include "console/text_stream.h"
 #include "dialogue/menu_loop.h"
@@ -74,6 +76,16 @@ void save(SavedSignals& saved) {
 void restore(const SavedSignals& saved) {
   for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved.actions[i], nullptr);
   if (!(saved.alternate.ss_flags & SS_DISABLE)) sigaltstack(&saved.alternate, nullptr);
+}
+
+// A run that ended from a trap jumped back here from the resume routine's
+// own stack, past frames whose poisoned red zones the address sanitizer
+// cannot know were left: clear the stack below this frame before reusing it.
+[[gnu::noinline]] void forgetAbandonedFrames() {
+  constexpr std::size_t kReach = 256 * 1024;
+  volatile char here = 0;
+  auto top = reinterpret_cast<std::uintptr_t>(&here);
+  ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(top - kReach), kReach);
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -218,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runtime::startRuntime();
     platform::callWithEmptyFrameChain(dialogue::menuLoop);
   }
+  forgetAbandonedFrames();
   platform::replaceExitForTesting(previousExit);
   platform::replaceIoForTesting(previousIo);
   restore(saved);

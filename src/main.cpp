@@ -1,3 +1,7 @@
+#include "runtime/command_line.h"
 #include "runtime/startup.h"
 
-int main() { runtime::programEntry(); }
+int main(int argc, char** argv) {
+  runtime::answerCommandLine(argc, argv);
+  runtime::programEntry();
+}
