@@ -22,7 +22,7 @@
 #include "fuzz_check.h"
 #include "platform/frames.h"
 #include "platform/os.h"
-#include "platform/x87.h"
+#include "platform/float_unit.h"
 #include "runtime/startup.h"
 
 namespace {
@@ -234,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::replaceExitForTesting(previousExit);
   platform::replaceIoForTesting(previousIo);
   restore(saved);
-  platform::x87::fninit();
+  platform::resetFloatUnit(0x037F);  // the fuzzer runs with every exception masked
 
   std::uint32_t readError = mappedCode(inputEnding);
   FUZZ_CHECK(exitCode == 0 || exitCode == console::kBadNumber || exitCode == 205 ||

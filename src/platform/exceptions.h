@@ -52,6 +52,12 @@ struct ExceptionPointers {
 
 using ExceptionFilter = std::int32_t (*)(ExceptionPointers*);
 
+// Raises exceptionCode as if the instruction at address, in the routine whose
+// frame is frame, had faulted: the filter sees it as it sees a processor
+// exception, and resuming at another place works the same way. Returns only
+// when the filter lets the thread go on where it was.
+void RaiseException(std::uint32_t exceptionCode, const void* address, const void* frame);
+
 // Installs filter for every processor exception and returns the previous one;
 // a null filter restores the default handling. Not signal-safe.
 ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter);

@@ -5,9 +5,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <ucontext.h>
-
+#include "platform/cpu.h"
 #include "platform/exceptions.h"
+#include "platform/linux_context.h"
 
 namespace platform {
 
@@ -66,15 +66,15 @@ void restoreDefault(int signo) {
   sigaction(signo, &action, nullptr);
 }
 
-void onProcessorException(int signo, siginfo_t* info, void* rawContext) {
-  auto* context = static_cast<ucontext_t*>(rawContext);
-  greg_t* registers = context->uc_mcontext.gregs;
-  auto* faultAddress = reinterpret_cast<const void*>(registers[REG_RIP]);
+void* resumeStackTop() {
+  return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(resumeStack + sizeof resumeStack) &
+                                 ~std::uintptr_t{15});
+}
 
-  ExceptionRecord record{
-      exceptionCodeFor(signo, *info, static_cast<std::uintptr_t>(registers[REG_RSP])),
-      faultAddress};
-  ExceptionContext threadContext{faultAddress, reinterpret_cast<const void*>(registers[REG_RBP])};
+void onProcessorException(int signo, siginfo_t* info, void* context) {
+  linux_context::Registers registers = linux_context::read(context);
+  ExceptionRecord record{exceptionCodeFor(signo, *info, registers.stack), registers.instruction};
+  ExceptionContext threadContext{registers.instruction, registers.frame};
   ExceptionPointers pointers{&record, &threadContext};
 
   std::int32_t answer = installedFilter ? installedFilter(&pointers) : EXCEPTION_CONTINUE_SEARCH;
@@ -84,19 +84,27 @@ void onProcessorException(int signo, siginfo_t* info, void* rawContext) {
     raise(signo);
     return;
   }
-  if (threadContext.instructionPointer == faultAddress) return;  // run it again
-
-  // Enter the new place as a call would: 16-byte aligned stack less the
-  // return address slot, which holds null since there is nothing to return to.
-  auto top = reinterpret_cast<std::uintptr_t>(resumeStack + sizeof resumeStack) & ~std::uintptr_t{15};
-  top -= sizeof(void*);
-  *reinterpret_cast<void**>(top) = nullptr;
-  registers[REG_RSP] = static_cast<greg_t>(top);
-  registers[REG_RDI] = registers[REG_RBP];
-  registers[REG_RIP] = reinterpret_cast<greg_t>(threadContext.instructionPointer);
+  if (threadContext.instructionPointer == registers.instruction) return;  // run it again
+  linux_context::resumeAt(context, threadContext.instructionPointer, resumeStackTop(), registers.frame);
 }
 
 }  // namespace
+
+void RaiseException(std::uint32_t exceptionCode, const void* address, const void* frame) {
+  ExceptionRecord record{exceptionCode, address};
+  ExceptionContext threadContext{address, frame};
+  ExceptionPointers pointers{&record, &threadContext};
+  std::int32_t answer = installedFilter ? installedFilter(&pointers) : EXCEPTION_CONTINUE_SEARCH;
+  if (answer == EXCEPTION_CONTINUE_SEARCH) {
+    // Unhandled, as a processor's floating-point exception would be.
+    restoreDefault(SIGFPE);
+    raise(SIGFPE);
+    return;
+  }
+  if (threadContext.instructionPointer == address) return;
+  jumpOnStack(resumeStackTop(), reinterpret_cast<void (*)(const void*)>(threadContext.instructionPointer),
+              frame);
+}
 
 ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter) {
   ExceptionFilter previous = installedFilter;

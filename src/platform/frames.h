@@ -1,6 +1,7 @@
-// Stack frames as the frame-pointer chain lays them out on x86-64: each frame
-// holds its caller's frame pointer, and above it the return address into the
-// caller. The build keeps frame pointers so that this chain exists.
+// Stack frames as the frame-pointer chain lays them out on x86-64 and on
+// AArch64 alike: each frame holds its caller's frame pointer, and above it the
+// return address into the caller. The build keeps frame pointers so that
+// this chain exists.
 #pragma once
 
 namespace platform {

@@ -1,14 +1,10 @@
 #include "runtime/fpu.h"
 
-#include "platform/x87.h"
+#include "platform/float_unit.h"
 
 namespace runtime {
 
 // Signal-safe.
-void resetFpu() {
-  platform::x87::fninit();
-  platform::x87::fldcw(fpuControlWord);
-  platform::x87::fwait();
-}
+void resetFpu() { platform::resetFloatUnit(fpuControlWord); }
 
 }  // namespace runtime

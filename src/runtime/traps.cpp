@@ -1,5 +1,6 @@
 #include "runtime/traps.h"
 
+#include "platform/cpu.h"
 #include "platform/os.h"
 #include "runtime/fpu.h"
 #include "runtime/termination.h"
@@ -57,17 +58,6 @@ constexpr TrapRow kTrapTable[] = {
 constexpr TrapKind kErrorSeverityKind{217, true};  // any other code with both top bits set
 constexpr TrapKind kOtherKind{255, true};          // any other code
 
-constexpr unsigned char kPrefixBytes[] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65,
-                                          0x66, 0x67, 0xF0, 0xF2, 0xF3};
-constexpr int kMaxPrefixes = 14;
-
-bool isPrefix(unsigned char byte) {
-  for (unsigned char prefix : kPrefixBytes) {
-    if (byte == prefix) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // Signal-safe.
@@ -79,14 +69,7 @@ TrapKind trapKindFor(std::uint32_t exceptionCode) {
 }
 
 // Signal-safe.
-bool isPrefetchInstruction(const void* address) {
-  unsigned char code[16];
-  if (!platform::ReadProcessMemory(address, code, sizeof code)) return false;
-  int at = 0;
-  while (at < kMaxPrefixes && isPrefix(code[at])) ++at;
-  if (isPrefix(code[at])) return false;  // a 15th prefix byte
-  return code[at] == 0x0F && (code[at + 1] == 0x0D || code[at + 1] == 0x18);
-}
+bool isPrefetchInstruction(const void* address) { return platform::isPrefetchInstruction(address); }
 
 // Signal-safe: runs inside the signal handler.
 std::int32_t trapFilter(platform::ExceptionPointers* pointers) {

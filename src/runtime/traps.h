@@ -36,8 +36,10 @@ struct TrapKind {
 };
 TrapKind trapKindFor(std::uint32_t exceptionCode);
 
-// Whether the instruction at address is a prefetch (0F 0D or 0F 18 after at
-// most 14 prefix bytes). Unreadable code counts as no prefetch.
+// Whether the instruction at address is a prefetch, whose faults are
+// resumed instead of reported (on x86: 0F 0D or 0F 18 after at most 14
+// prefix bytes; no other processor here has faulting prefetches). Unreadable
+// code counts as no prefetch.
 bool isPrefetchInstruction(const void* address);
 
 }  // namespace runtime

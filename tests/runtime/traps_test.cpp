@@ -11,7 +11,7 @@
 #include "platform/extended.h"
 #include "platform/frames.h"
 #include "platform/os.h"
-#include "platform/x87.h"
+#include "platform/float_unit.h"
 #include "runtime/startup.h"
 #include "runtime/traps.h"
 #include "support/process.h"
@@ -115,15 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
 platform::WriteFn realWrite = nullptr;
 
 long checkingWrite(platform::Handle handle, const void* buffer, std::uint32_t size) {
-  // Bit 6 of the control word is reserved and reads as 1 whatever was loaded.
-  constexpr std::uint16_t kDefinedBits = 0x1F3F;
-  if ((platform::x87::fnstcw() & kDefinedBits) != 0x1332) _exit(77);
-  if ((platform::x87::fnstsw() & 0xFF) != 0) _exit(78);  // exception and stack-fault flags
+  if (platform::storeControlWord() != 0x1332) _exit(77);
+  if (platform::exceptionFlags() != 0) _exit(78);
   return realWrite(handle, buffer, size);
 }
 
 void overflowUnderOtherRounding() {
-  platform::x87::fldcw(0x1F32);  // overflow still traps; rounding toward zero
+  platform::loadControlWord(0x1F32);  // overflow still traps; rounding toward zero
   sink = static_cast<int>((Extended::fromDouble(hugeDouble) * Extended::fromInt32(10)).toDouble());
 }
 

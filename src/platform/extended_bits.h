@@ -1,0 +1,39 @@
+// Bit-level helpers shared by both extended types: the operations that are
+// defined on the encoding itself and so need no arithmetic unit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/extended_op.h"
+
+namespace platform::extended_bits {
+
+inline constexpr int kBias = 16383;
+
+// Toward zero, exactly: clearing the significand bits below the binary point
+// is what rounding by truncation gives. Whole values, infinities and NaNs
+// stay as they are.
+CALCOMB_EXTENDED_OP void truncate(std::uint16_t& signExponent, std::uint64_t& significand) {
+  int exponent = (signExponent & 0x7FFF) - kBias;
+  if (exponent >= 63) return;
+  if (exponent < 0) {
+    signExponent &= 0x8000;
+    significand = 0;
+    return;
+  }
+  significand &= ~std::uint64_t{0} << (63 - exponent);
+}
+
+// A double's infinity or NaN, widened by its bits so that a signalling NaN
+// arrives as it is instead of raising an invalid operation.
+CALCOMB_EXTENDED_OP bool isDoubleSpecial(std::uint64_t bits) {
+  return (bits & 0x7FF0000000000000) == 0x7FF0000000000000;
+}
+CALCOMB_EXTENDED_OP std::uint16_t widenedSpecialSignExponent(std::uint64_t bits) {
+  return static_cast<std::uint16_t>(0x7FFF | ((bits >> 48) & 0x8000));
+}
+CALCOMB_EXTENDED_OP std::uint64_t widenedSpecialSignificand(std::uint64_t bits) {
+  return (std::uint64_t{1} << 63) | (bits << 11);
+}
+
+}  // namespace platform::extended_bits

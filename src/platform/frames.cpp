@@ -1,0 +1,15 @@
+#include "platform/frames.h"
+
+#include "platform/os.h"
+
+namespace platform {
+
+bool readFrameLink(const void* frame, FrameLink* link) {
+  const void* words[2];
+  if (!ReadProcessMemory(frame, words, sizeof words)) return false;
+  link->parent = words[0];
+  link->returnAddress = words[1];
+  return true;
+}
+
+}  // namespace platform
