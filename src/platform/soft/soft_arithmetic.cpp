@@ -182,9 +182,10 @@ void normalize(int& exponent, u128& significand) {
 Bits quiet(const Unpacked& nan) { return pack(nan.sign, kMaxExponent, nan.significand | kQuietBit); }
 
 // The x87 rules for an operation with a NaN or an unsupported operand:
-// invalid for a signalling NaN or an unsupported encoding; of two NaNs the one
-// with the larger significand, of one NaN that one, quieted; the default NaN
-// when no operand is a NaN.
+// invalid for a signalling NaN or an unsupported encoding; of a quiet and a
+// signalling NaN the quiet one, of two of a kind the one with the larger
+// significand, of one NaN that one, quieted; the default NaN when no operand
+// is a NaN.
 bool specialOperands(const Unpacked& a, const Unpacked& b, Bits* result, std::uint16_t* flags) {
   if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) {
     *flags |= kInvalid;
@@ -196,10 +197,10 @@ bool specialOperands(const Unpacked& a, const Unpacked& b, Bits* result, std::ui
   if (!aNaN && !bNaN) return false;
   if (a.kind == Kind::signallingNaN || b.kind == Kind::signallingNaN) *flags |= kInvalid;
   if (aNaN && bNaN) {
-    std::uint64_t aQuiet = a.significand | kQuietBit;
-    std::uint64_t bQuiet = b.significand | kQuietBit;
-    if (aQuiet != bQuiet) {
-      *result = quiet(aQuiet > bQuiet ? a : b);
+    if (a.kind != b.kind) {
+      *result = quiet(a.kind == Kind::quietNaN ? a : b);
+    } else if (a.significand != b.significand) {
+      *result = quiet(a.significand > b.significand ? a : b);
     } else {
       *result = quiet(a.sign ? b : a);  // equal significands: the positive one
     }

@@ -1,0 +1,334 @@
+// The software extended type against the x87 unit, operation by operation:
+// the same bits and the same invalid, zero-divide and overflow flags, on
+// operands from a seeded generator that favours the edges; and formatReal
+// through each type, text for text. CALCOMB_DIFFERENTIAL_PAIRS sets the
+// number of operand pairs per operation (10^6 unless given; CI runs 10^7),
+// and a tenth as many values are formatted.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/format_real_impl.h"
+#include "platform/float_unit.h"
+#include "platform/soft/soft_arithmetic.h"
+#include "platform/soft/soft_extended.h"
+#include "platform/x87/x87_extended.h"
+
+namespace {
+
+using platform::SoftExtended;
+using platform::X87Extended;
+using platform::soft::Bits;
+
+constexpr std::uint16_t kComparedFlags =
+    platform::soft::kInvalid | platform::soft::kZeroDivide | platform::soft::kOverflow;
+
+long pairsPerOperation() {
+  const char* text = std::getenv("CALCOMB_DIFFERENTIAL_PAIRS");
+  long pairs = text ? std::atol(text) : 0;
+  return pairs > 0 ? pairs : 1000000;
+}
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {  // splitmix64
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+
+ private:
+  std::uint64_t state_;
+};
+
+constexpr int kBias = 16383;
+constexpr std::uint64_t kJ = std::uint64_t{1} << 63;
+
+Bits make(bool sign, int exponent, std::uint64_t significand) {
+  return {significand, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | (exponent & 0x7FFF))};
+}
+
+Bits fromDoubleBits(std::uint64_t bits) { return platform::soft::fromDouble(bits); }
+
+// One operand, drawn from the edge classes and from plain random values.
+Bits operand(Random& random) {
+  bool sign = random.next() & 1;
+  std::uint64_t bits = random.next();
+  switch (random.below(16)) {
+    case 0: return make(sign, 0, 0);                                        // zeros
+    case 1: return fromDoubleBits((bits & 0x800FFFFFFFFFFFFF) | 1);        // subnormal doubles
+    case 2: return make(sign, kBias + random.below(200) - 100, kJ);        // powers of two
+    case 3: {                                                               // powers of ten
+      static const double kTens[] = {1e0, 1e1, 1e2, 1e5, 1e10, 1e15, 1e16, 1e17, 1e22, 1e-1, 1e-5, 1e-15};
+      double ten = kTens[random.below(12)];
+      std::uint64_t tenBits;
+      std::memcpy(&tenBits, &ten, 8);
+      Bits result = fromDoubleBits(tenBits);
+      result.signExponent |= sign ? 0x8000 : 0;
+      return result;
+    }
+    case 4:  // a halfway case for the store: 53 bits, then 1000...
+      return make(sign, kBias + random.below(2100) - 1050, kJ | (bits & ~std::uint64_t{0x7FF}) | 0x400);
+    case 5:  // halfway-prone: short significands whose products and sums tie at bit 64
+      return make(sign, kBias + random.below(140) - 70, kJ | (bits << 32 >> 1 & ~std::uint64_t{0}) | (bits & 1));
+    case 6:  // next to the double overflow threshold
+      return make(sign, kBias + 1023 + random.below(3) - 1, ~std::uint64_t{0} - (bits & 0xFFF));
+    case 7:  // near the top of the extended range
+      return make(sign, 0x7FFE - random.below(70), kJ | bits);
+    case 8:  // near the bottom: extended denormals and the smallest normals
+      return make(sign, random.below(70), (random.next() & 1 ? kJ : 0) | (bits >> random.below(64)));
+    case 9:  // infinities
+      return make(sign, 0x7FFF, kJ);
+    case 10:  // NaNs, quiet and signalling, any payload
+      return make(sign, 0x7FFF, kJ | (bits >> 1) | (random.next() & 1 ? 0 : 1));
+    case 11:  // any encoding at all, the unsupported ones included
+      return make(sign, static_cast<int>(random.next()), bits);
+    case 12:  // whole numbers as the dialogue makes them
+      return platform::soft::fromInt32(static_cast<std::int32_t>(bits) >> random.below(32));
+    default: {  // random finite doubles and random extended values
+      if (random.next() & 1) return fromDoubleBits(bits);
+      return make(sign, kBias + random.below(600) - 300, kJ | bits);
+    }
+  }
+}
+
+// The x87 side runs under exactly the control word asked for, with its flags
+// cleared before; the volatile operands keep the operation between the two.
+template <typename Operation>
+auto onX87(std::uint16_t controlWord, std::uint16_t* flags, Operation operation) {
+  platform::resetFloatUnit(controlWord);
+  auto result = operation();
+  *flags = platform::exceptionFlags();
+  platform::resetFloatUnit(0x037F);
+  return result;
+}
+
+struct Volatile {
+  volatile std::uint64_t significand;
+  volatile std::uint16_t signExponent;
+  void set(Bits bits) {
+    significand = bits.significand;
+    signExponent = bits.signExponent;
+  }
+  X87Extended get() const { return X87Extended::fromBits(signExponent, significand); }
+};
+
+std::string describe(Bits bits) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04X:%016llX", bits.signExponent,
+                static_cast<unsigned long long>(bits.significand));
+  return text;
+}
+
+Bits bitsOf(X87Extended value) { return {value.significand(), value.signExponent()}; }
+
+bool sameBits(Bits a, Bits b) { return a.significand == b.significand && a.signExponent == b.signExponent; }
+
+// Nearest-even at 64 bits is what the run uses; the others the software type
+// supports as well.
+struct ControlCase {
+  std::uint16_t controlWord;
+  long divisor;  // of the pair count
+};
+constexpr ControlCase kControlWords[] = {
+    {0x037F, 1},   // 64 bits, nearest-even, all masked
+    {0x077F, 10},  // rounding down
+    {0x0B7F, 10},  // rounding up
+    {0x0F7F, 10},  // toward zero
+    {0x027F, 10},  // 53 bits
+    {0x007F, 10},  // 24 bits
+};
+
+enum class Op { add, subtract, multiply, divide };
+
+TEST(ExtendedDifferential, ArithmeticMatchesTheX87) {
+  const long pairs = pairsPerOperation();
+  Random random(20261215);
+  Volatile x;
+  Volatile y;
+  Volatile out;
+  int failures = 0;
+  for (const ControlCase& control : kControlWords) {
+    for (Op op : {Op::add, Op::subtract, Op::multiply, Op::divide}) {
+      for (long i = 0; i < pairs / control.divisor && failures < 10; ++i) {
+        Bits a = operand(random);
+        Bits b = operand(random);
+        if (random.below(8) == 0) b = {a.significand, static_cast<std::uint16_t>(a.signExponent ^ (random.next() & 0x8000))};
+        if (op == Op::add && random.below(4) == 0) {
+          // An exact tie at the 64th bit: b is half a unit in the last place of a.
+          a = make(random.next() & 1, kBias + random.below(100) - 50, kJ | random.next());
+          b = make(random.next() & 1, (a.signExponent & 0x7FFF) - 64, kJ);
+        }
+        x.set(a);
+        y.set(b);
+        std::uint16_t hardFlags = 0;
+        onX87(control.controlWord, &hardFlags, [&] {
+          X87Extended p = x.get();
+          X87Extended q = y.get();
+          X87Extended r = op == Op::add        ? p + q
+                          : op == Op::subtract ? p - q
+                          : op == Op::multiply ? p * q
+                                               : p / q;
+          out.set(bitsOf(r));
+          return 0;
+        });
+        Bits hard{out.significand, out.signExponent};
+        std::uint16_t softFlags = 0;
+        Bits soft = op == Op::add        ? platform::soft::add(a, b, control.controlWord, &softFlags)
+                    : op == Op::subtract ? platform::soft::subtract(a, b, control.controlWord, &softFlags)
+                    : op == Op::multiply ? platform::soft::multiply(a, b, control.controlWord, &softFlags)
+                                         : platform::soft::divide(a, b, control.controlWord, &softFlags);
+        bool same = sameBits(hard, soft) && (hardFlags & kComparedFlags) == (softFlags & kComparedFlags);
+        if (!same) {
+          ++failures;
+          ADD_FAILURE() << "op " << static_cast<int>(op) << " cw " << std::hex << control.controlWord << ": "
+                        << describe(a) << " , " << describe(b) << " -> x87 " << describe(hard) << " flags "
+                        << hardFlags << ", soft " << describe(soft) << " flags " << softFlags;
+        }
+      }
+    }
+  }
+}
+
+TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
+  const long pairs = pairsPerOperation();
+  Random random(4243);
+  Volatile x;
+  Volatile y;
+  volatile double stored;
+  volatile std::int32_t whole;
+  volatile int order;
+  int failures = 0;
+  for (const ControlCase& control : kControlWords) {
+    for (long i = 0; i < pairs / control.divisor && failures < 10; ++i) {
+      Bits a = operand(random);
+      Bits b = random.below(8) == 0 ? a : operand(random);
+      x.set(a);
+      y.set(b);
+
+      // The store to a double.
+      std::uint16_t hardFlags = 0;
+      onX87(control.controlWord, &hardFlags, [&] {
+        stored = x.get().toDouble();
+        return 0;
+      });
+      double hardDouble = stored;
+      std::uint64_t hardBits;
+      std::memcpy(&hardBits, &hardDouble, 8);
+      std::uint16_t softFlags = 0;
+      std::uint64_t softBits = platform::soft::toDouble(a, control.controlWord, &softFlags);
+      if (hardBits != softBits || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags)) {
+        ++failures;
+        ADD_FAILURE() << "store cw " << std::hex << control.controlWord << ": " << describe(a) << " -> x87 "
+                      << hardBits << " flags " << hardFlags << ", soft " << softBits << " flags " << softFlags;
+      }
+
+      // Whole numbers, toward zero; only the run's word, since the
+      // conversion sets its own rounding.
+      if (control.controlWord == 0x037F) {
+        Bits small = make(a.signExponent >> 15, kBias + random.below(40) - 4, a.significand);
+        if (random.below(2) == 0) small = a;
+        x.set(small);
+        onX87(control.controlWord, &hardFlags, [&] {
+          whole = x.get().toInt32();
+          return 0;
+        });
+        softFlags = 0;
+        std::int32_t softWhole = platform::soft::toInt32(small, &softFlags);
+        if (whole != softWhole || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags)) {
+          ++failures;
+          ADD_FAILURE() << "toInt32 " << describe(small) << " -> x87 " << whole << " flags " << hardFlags
+                        << ", soft " << softWhole << " flags " << softFlags;
+        }
+        x.set(a);
+      }
+
+      // Comparisons: ordering ones signal on any NaN, equality on signalling ones.
+      for (bool ordering : {true, false}) {
+        onX87(control.controlWord, &hardFlags, [&] {
+          X87Extended p = x.get();
+          X87Extended q = y.get();
+          order = ordering ? (p < q ? -1 : p > q ? 1 : p >= q ? 0 : 2)  // each operator checked below
+                           : (p == q ? 0 : p != q ? 1 : 3);
+          return 0;
+        });
+        int hardOrder = order;
+        softFlags = 0;
+        int softCompare = platform::soft::compare(a, b, ordering, &softFlags);
+        int softOrder = ordering ? softCompare : (softCompare == 0 ? 0 : 1);
+        // The x87 flags accumulate over the two or three comparisons made.
+        if (hardOrder != softOrder || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags)) {
+          ++failures;
+          ADD_FAILURE() << (ordering ? "ordering " : "equality ") << describe(a) << " , " << describe(b)
+                        << " -> x87 " << hardOrder << " flags " << hardFlags << ", soft " << softOrder
+                        << " flags " << softFlags;
+        }
+      }
+    }
+  }
+}
+
+TEST(ExtendedDifferential, WideningMatchesTheX87) {
+  const long pairs = pairsPerOperation();
+  Random random(99);
+  for (long i = 0; i < pairs; ++i) {
+    std::uint64_t bits = random.next();
+    if (i % 4 == 1) bits &= 0x800FFFFFFFFFFFFF;  // subnormal doubles and zeros
+    if (i % 4 == 2) bits |= 0x7FF0000000000000;  // infinities and NaNs
+    double value;
+    std::memcpy(&value, &bits, 8);
+    X87Extended hard = X87Extended::fromDouble(value);
+    SoftExtended soft = SoftExtended::fromDouble(value);
+    ASSERT_TRUE(sameBits(bitsOf(hard), {soft.significand(), soft.signExponent()})) << std::hex << bits;
+    auto integer = static_cast<std::int32_t>(bits);
+    X87Extended hardInt = X87Extended::fromInt32(integer);
+    SoftExtended softInt = SoftExtended::fromInt32(integer);
+    ASSERT_TRUE(sameBits(bitsOf(hardInt), {softInt.significand(), softInt.signExponent()})) << integer;
+  }
+}
+
+// formatReal through each type: random finite doubles, whole numbers up to
+// 10^20 and special values, in both layouts and assorted widths and decimals.
+TEST(ExtendedDifferential, FormatRealMatchesTheX87) {
+  const long values = pairsPerOperation() / 10;
+  Random random(77);
+  int failures = 0;
+  for (long i = 0; i < values && failures < 10; ++i) {
+    std::uint64_t bits = random.next();
+    double value;
+    switch (i % 5) {
+      case 0: {
+        constexpr unsigned __int128 kLimit = static_cast<unsigned __int128>(10000000000) * 10000000000;
+        unsigned __int128 whole = ((static_cast<unsigned __int128>(bits) << 8) | (random.next() & 0xFF)) % kLimit;
+        value = static_cast<double>(whole + 1);
+        break;
+      }
+      case 1: bits &= 0x800FFFFFFFFFFFFF; [[fallthrough]];
+      default: std::memcpy(&value, &bits, 8);
+    }
+    std::int32_t width = console::kNoWidth;
+    std::int32_t decimals = console::kNoDecimals;
+    switch (random.below(4)) {
+      case 0: break;                      // the scientific layout of the dialogue
+      case 1: width = 8; decimals = 0; break;  // the fixed layout of combinations
+      default: width = random.below(45) - 5; decimals = random.below(24) - 4; break;
+    }
+    console::ShortText hard =
+        console::format_real_impl::format(X87Extended::fromDouble(value), width, decimals);
+    console::ShortText soft =
+        console::format_real_impl::format(SoftExtended::fromDouble(value), width, decimals);
+    if (hard.view() != soft.view()) {
+      ++failures;
+      ADD_FAILURE() << std::hex << bits << std::dec << " w " << width << " d " << decimals << ": x87 \""
+                    << hard.view() << "\" soft \"" << soft.view() << "\"";
+    }
+  }
+}
+
+}  // namespace
