@@ -2,6 +2,9 @@
 // the 255-byte limit, fills the width it was given, and is one number laid
 // out as the two layouts allow, or a special value.
 //
+// Where both extended types are built, the software type's text must be the
+// x87 type's, byte for byte.
+//
 // Input: 8 bytes of significand, 2 of sign and exponent, 4 of width, 4 of
 // decimals (little-endian).
 #include <cstddef>
@@ -10,8 +13,13 @@
 #include <string_view>
 
 #include "console/format_real.h"
+#include "console/format_real_impl.h"
 #include "fuzz_check.h"
 #include "platform/extended.h"
+#ifdef CALCOMB_BOTH_EXTENDED_TYPES
+#include "platform/soft/soft_extended.h"
+#include "platform/x87/x87_extended.h"
+#endif
 
 namespace {
 
@@ -82,5 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view number = view.substr(blanks);
   // A field wider than the limit can cut the text short; anything else is whole.
   if (view.size() < console::ShortText::kCapacity) FUZZ_CHECK(isNumberText(number));
+
+#ifdef CALCOMB_BOTH_EXTENDED_TYPES
+  using console::format_real_impl::format;
+  console::ShortText x87 = format(platform::X87Extended::fromBits(signExponent, significand), width, decimals);
+  console::ShortText soft = format(platform::SoftExtended::fromBits(signExponent, significand), width, decimals);
+  FUZZ_CHECK(x87.view() == soft.view());
+#endif
   return 0;
 }

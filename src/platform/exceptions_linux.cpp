@@ -102,8 +102,8 @@ void RaiseException(std::uint32_t exceptionCode, const void* address, const void
     return;
   }
   if (threadContext.instructionPointer == address) return;
-  jumpOnStack(resumeStackTop(), reinterpret_cast<void (*)(const void*)>(threadContext.instructionPointer),
-              frame);
+  auto* routine = reinterpret_cast<void (*)(const void*)>(const_cast<void*>(threadContext.instructionPointer));
+  jumpOnStack(resumeStackTop(), routine, frame);
 }
 
 ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter) {
