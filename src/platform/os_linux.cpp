@@ -1,6 +1,7 @@
 #include "platform/os.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <link.h>
 #include <poll.h>
@@ -132,8 +133,14 @@ bool ReadProcessMemory(const void* address, void* buffer, std::size_t size) {
   // safe on any pointer.
   iovec local{buffer, size};
   iovec remote{const_cast<void*>(address), size};
-  return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) ==
-         static_cast<ssize_t>(size);
+  ssize_t copied = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+  if (copied >= 0 || (errno != ENOSYS && errno != EPERM)) return copied == static_cast<ssize_t>(size);
+  // Where that call is missing (an emulator) or forbidden, a write of the
+  // bytes into a pipe of our own is checked by the kernel just the same.
+  static int probe[2] = {-1, -1};
+  if (probe[0] < 0 && ::pipe2(probe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (::write(probe[1], address, size) != static_cast<ssize_t>(size)) return false;
+  return ::read(probe[0], buffer, size) == static_cast<ssize_t>(size);
 }
 
 void ignoreBrokenPipeSignal() {

@@ -61,9 +61,7 @@ TEST(Faults, ReaderLeavingHalfwayGives101) {
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    std::string path = calcombPath();
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    execProgram();
   }
   close(in[0]);
   close(out[1]);

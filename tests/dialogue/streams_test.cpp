@@ -46,9 +46,7 @@ pid_t start(int& toChild, int& fromChild, bool nonBlockingInput, bool nonBlockin
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    std::string path = calcombPath();
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    execProgram();
   }
   close(in[0]);
   close(out[1]);

@@ -46,9 +46,7 @@ TerminalSession startOnTerminal() {
   TerminalSession session;
   session.pid = forkpty(&session.master, nullptr, &settings, nullptr);
   if (session.pid == 0) {
-    std::string path = calcombPath();
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    execProgram();
   }
   return session;
 }

@@ -1,5 +1,11 @@
 # Checks shared by the install and package tests: a short session through the
-# program at $1, byte for byte with its exit code, and its two options.
+# program at $1, byte for byte with its exit code, and its two options. A
+# program for another processor runs through $CALCOMB_RUNNER (qemu).
+
+run_program() {
+  # shellcheck disable=SC2086  # the runner is a command and its words
+  ${CALCOMB_RUNNER:-} "$@"
+}
 
 check_session() {
   local program="$1" got status
@@ -7,13 +13,13 @@ check_session() {
   local prompt=$'Premi 5 per uscire dal programma\r\n'
   local expected="${menu}"$'Calcolo delle combinazioni di N elementi di classe K\r\nScrivere i valori di N e di K\r\nseparati da uno spazio e poi premere return\r\nLe combinazioni di 52 elementi di classe 5 sono:  2598960\r\n'"${prompt}${menu}"$'Calcolo delle permutazioni di N elementi\r\nScrivere il valore di N\r\nle permutazioni di 20 elementi sono:  2.432902008176640E+018\r\n'"${prompt}"
   # Command substitution drops trailing newlines: compare with a sentinel.
-  got="$(printf '4\n52 5\n0\n3\n20\n5\n' | "$program"; status=$?; printf 'x%d' "$status")"
+  got="$(printf '4\n52 5\n0\n3\n20\n5\n' | run_program "$program"; status=$?; printf 'x%d' "$status")"
   if [ "$got" != "${expected}x0" ]; then
     echo "session through $program differs:"
     diff <(printf '%s' "${expected}x0" | od -c) <(printf '%s' "$got" | od -c) | head -n 20
     return 1
   fi
-  got="$(printf '1\n5 x\n' | "$program"; printf 'x%d' "$?")"
+  got="$(printf '1\n5 x\n' | run_program "$program"; printf 'x%d' "$?")"
   case "$got" in
     *$'Runtime error 106 at $'????????$'\r\n  $'????????$'\r\n\r\nx106') ;;
     *) echo "bad number through $program: no report or wrong status"; return 1 ;;
@@ -22,9 +28,9 @@ check_session() {
 
 check_options() {
   local program="$1" version="$2" got
-  got="$("$program" --version; printf 'x%d' "$?")"
+  got="$(run_program "$program" --version; printf 'x%d' "$?")"
   [ "$got" = "calcomb $version"$'\nx0' ] || { echo "--version gave: $got"; return 1; }
-  got="$("$program" --help </dev/null; printf 'x%d' "$?")"
+  got="$(run_program "$program" --help </dev/null; printf 'x%d' "$?")"
   case "$got" in
     Usage:\ calcomb*"Exit status:"*"man calcomb"*x0) ;;
     *) echo "--help gave: $got"; return 1 ;;

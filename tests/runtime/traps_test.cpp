@@ -33,7 +33,11 @@ void x87DivideByZero() { sink = static_cast<int>((Extended::fromInt32(oneInt) / 
 void x87Invalid() { sink = static_cast<int>((Extended::fromInt32(zeroInt) / Extended::fromInt32(zeroInt)).toDouble()); }
 void integerDivideByZero() { sink = oneInt / zeroInt; }
 void nullRead() { sink = *nullPointer; }
+#if defined(__aarch64__)
+void illegalInstruction() { asm volatile("udf #0"); }  // __builtin_trap is a breakpoint here
+#else
 void illegalInstruction() { __builtin_trap(); }
+#endif
 
 volatile bool keepRecursing = true;
 
@@ -77,6 +81,7 @@ struct FaultCase {
   void (*fault)();
   int errorNumber;
   bool instrumented = false;  // a sanitizer build checks this before the processor can fault
+  bool x86Only = false;       // another processor does not fault at all
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -87,6 +92,9 @@ TEST_P(Trap, BecomesRunTimeError) {
   const FaultCase& c = GetParam();
 #ifdef CALCOMB_SANITIZE
   if (c.instrumented) GTEST_SKIP() << "the sanitizers report this fault themselves";
+#endif
+#if !defined(__x86_64__)
+  if (c.x86Only) GTEST_SKIP() << "this processor's integer division by zero gives 0, no fault";
 #endif
   ChildResult run = runFaultInChild(c.fault);
   int backTraceLines = 0;
@@ -103,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"X87StoreOverflow", x87StoreOverflow, 205},
                       FaultCase{"X87DivideByZero", x87DivideByZero, 200},
                       FaultCase{"X87Invalid", x87Invalid, 207},
-                      FaultCase{"IntegerDivideByZero", integerDivideByZero, 200, true},
+                      FaultCase{"IntegerDivideByZero", integerDivideByZero, 200, true, true},
                       FaultCase{"NullRead", nullRead, 216, true},
                       FaultCase{"StackOverflow", stackOverflow, 202},
                       FaultCase{"IllegalInstruction", illegalInstruction, 216}),
@@ -153,6 +161,9 @@ TEST(TrapTable, RowsAndFallbacks) {
 }
 
 TEST(TrapTable, PrefetchRecognition) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "only x86 prefetch instructions fault; here none is ever recognised";
+#endif
   struct Case {
     std::vector<unsigned char> code;
     bool prefetch;

@@ -125,7 +125,6 @@ ChildResult runProgram(const ProcessSetup& setup) {
     close(out[0]);
     out[0] = -1;
   }
-  const std::string path = calcombPath();
   pid_t pid = fork();
   check(pid >= 0, "fork");
   if (pid == 0) {
@@ -166,8 +165,7 @@ ChildResult runProgram(const ProcessSetup& setup) {
         _exit(126);  // not offered here
     }
     signal(SIGPIPE, SIG_DFL);  // as a shell would start it
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    execProgram();
   }
   if (in[0] >= 0) close(in[0]);
   if (out[1] >= 0) close(out[1]);
@@ -212,6 +210,25 @@ std::string normalizeReports(const std::string& output) {
     last = static_cast<std::size_t>(match.position(0) + match.length(0));
   }
   return result + output.substr(last);
+}
+
+void execProgram() {
+  const char* fromEnvironment = std::getenv("CALCOMB_RUNNER");
+  std::string runner = fromEnvironment ? fromEnvironment : CALCOMB_RUNNER;
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < runner.size()) {
+    std::size_t end = runner.find(' ', at);
+    if (end == std::string::npos) end = runner.size();
+    if (end > at) words.push_back(runner.substr(at, end - at));
+    at = end + 1;
+  }
+  words.push_back(calcombPath());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
 }
 
 std::string calcombPath() {

@@ -47,4 +47,10 @@ std::string normalizeReports(const std::string& output);
 
 std::string calcombPath();
 
+// Replaces the calling (child) process with the calculator, through the
+// runner prefix when there is one: CALCOMB_RUNNER from the environment, else
+// the build's (qemu for a foreign processor). Ends the child with 127 if the
+// program cannot be started.
+[[noreturn]] void execProgram();
+
 }  // namespace testing_support
