@@ -1,5 +1,6 @@
-// formatReal in both dialogue formats against snprintf on the same values.
-// Each benchmark checks its own output, so a broken formatter cannot look fast.
+// formatReal in both dialogue formats, through the software extended type and
+// (where there is one) the x87, against snprintf on the same values. Each
+// benchmark checks its own output, so a broken formatter cannot look fast.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -11,12 +12,19 @@
 #include <vector>
 
 #include "console/format_real.h"
-#include "platform/extended.h"
+#include "console/format_real_impl.h"
+#include "platform/soft/soft_extended.h"
+#ifdef CALCOMB_BOTH_EXTENDED_TYPES
+#include "platform/x87/x87_extended.h"
+#endif
 
 namespace {
 
-using console::formatReal;
-using platform::Extended;
+using console::format_real_impl::format;
+using platform::SoftExtended;
+#ifdef CALCOMB_BOTH_EXTENDED_TYPES
+using platform::X87Extended;
+#endif
 
 constexpr std::size_t kValues = 4096;
 
@@ -58,23 +66,24 @@ const std::vector<double>& largest() {
   return values;
 }
 
+template <typename Extended>
 void formatDefault(benchmark::State& state, const std::vector<double>* values) {
   std::size_t i = 0;
   for (auto _ : state) {
     console::ShortText text =
-        formatReal(Extended::fromDouble((*values)[i++ % values->size()]), console::kNoWidth,
-                   console::kNoDecimals);
+        format(Extended::fromDouble((*values)[i++ % values->size()]), console::kNoWidth,
+               console::kNoDecimals);
     if (text.size() != 23) state.SkipWithError("default format is not 23 characters");
     benchmark::DoNotOptimize(text);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
+template <typename Extended>
 void formatFixed(benchmark::State& state, const std::vector<double>* values) {
   std::size_t i = 0;
   for (auto _ : state) {
-    console::ShortText text =
-        formatReal(Extended::fromDouble((*values)[i++ % values->size()]), 8, 0);
+    console::ShortText text = format(Extended::fromDouble((*values)[i++ % values->size()]), 8, 0);
     if (text.size() < 8) state.SkipWithError("fixed format shorter than its field");
     benchmark::DoNotOptimize(text);
   }
@@ -103,16 +112,43 @@ void printfWhole(benchmark::State& state, const std::vector<double>* values) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(formatDefault, wholeRange, &wholeRange());
+void softDefault(benchmark::State& state, const std::vector<double>* values) {
+  formatDefault<SoftExtended>(state, values);
+}
+void softFixed(benchmark::State& state, const std::vector<double>* values) {
+  formatFixed<SoftExtended>(state, values);
+}
+#ifdef CALCOMB_BOTH_EXTENDED_TYPES
+void x87Default(benchmark::State& state, const std::vector<double>* values) {
+  formatDefault<X87Extended>(state, values);
+}
+void x87Fixed(benchmark::State& state, const std::vector<double>* values) {
+  formatFixed<X87Extended>(state, values);
+}
+#define X87_CAPTURE(...) BENCHMARK_CAPTURE(__VA_ARGS__)
+#else
+#define X87_CAPTURE(...)
+#endif
+
+// Each set in one place: software type, x87, C library.
+BENCHMARK_CAPTURE(softDefault, wholeRange, &wholeRange());
+X87_CAPTURE(x87Default, wholeRange, &wholeRange());
 BENCHMARK_CAPTURE(printfScientific, wholeRange, &wholeRange());
-BENCHMARK_CAPTURE(formatFixed, wholeRange, &wholeRange());
+BENCHMARK_CAPTURE(softFixed, wholeRange, &wholeRange());
+X87_CAPTURE(x87Fixed, wholeRange, &wholeRange());
 BENCHMARK_CAPTURE(printfWhole, wholeRange, &wholeRange());
-BENCHMARK_CAPTURE(formatDefault, counts, &counts());
+BENCHMARK_CAPTURE(softDefault, counts, &counts());
+X87_CAPTURE(x87Default, counts, &counts());
 BENCHMARK_CAPTURE(printfScientific, counts, &counts());
-BENCHMARK_CAPTURE(formatFixed, counts, &counts());
+BENCHMARK_CAPTURE(softFixed, counts, &counts());
+X87_CAPTURE(x87Fixed, counts, &counts());
 BENCHMARK_CAPTURE(printfWhole, counts, &counts());
-BENCHMARK_CAPTURE(formatDefault, largestDouble, &largest());
+BENCHMARK_CAPTURE(softDefault, largestDouble, &largest());
+X87_CAPTURE(x87Default, largestDouble, &largest());
 BENCHMARK_CAPTURE(printfScientific, largestDouble, &largest());
+BENCHMARK_CAPTURE(softFixed, largestDouble, &largest());
+X87_CAPTURE(x87Fixed, largestDouble, &largest());
+BENCHMARK_CAPTURE(printfWhole, largestDouble, &largest());
 
 }  // namespace
 

@@ -184,7 +184,14 @@ TEST(ExtendedDifferential, ArithmeticMatchesTheX87) {
                     : op == Op::subtract ? platform::soft::subtract(a, b, control.controlWord, &softFlags)
                     : op == Op::multiply ? platform::soft::multiply(a, b, control.controlWord, &softFlags)
                                          : platform::soft::divide(a, b, control.controlWord, &softFlags);
-        bool same = sameBits(hard, soft) && (hardFlags & kComparedFlags) == (softFlags & kComparedFlags);
+        // The type itself, with its inline fast paths, must agree too.
+        platform::soft::controlWord = control.controlWord;
+        SoftExtended p = SoftExtended::fromBits(a.signExponent, a.significand);
+        SoftExtended q = SoftExtended::fromBits(b.signExponent, b.significand);
+        SoftExtended r = op == Op::add ? p + q : op == Op::subtract ? p - q : op == Op::multiply ? p * q : p / q;
+        platform::soft::controlWord = 0x037F;
+        bool same = sameBits(hard, soft) && sameBits(soft, {r.significand(), r.signExponent()}) &&
+                    (hardFlags & kComparedFlags) == (softFlags & kComparedFlags);
         if (!same) {
           ++failures;
           ADD_FAILURE() << "op " << static_cast<int>(op) << " cw " << std::hex << control.controlWord << ": "
@@ -241,7 +248,8 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
         });
         softFlags = 0;
         std::int32_t softWhole = platform::soft::toInt32(small, &softFlags);
-        if (whole != softWhole || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags)) {
+        std::int32_t typeWhole = SoftExtended::fromBits(small.signExponent, small.significand).toInt32();
+        if (whole != softWhole || typeWhole != softWhole || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags)) {
           ++failures;
           ADD_FAILURE() << "toInt32 " << describe(small) << " -> x87 " << whole << " flags " << hardFlags
                         << ", soft " << softWhole << " flags " << softFlags;
@@ -262,6 +270,10 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
         softFlags = 0;
         int softCompare = platform::soft::compare(a, b, ordering, &softFlags);
         int softOrder = ordering ? softCompare : (softCompare == 0 ? 0 : 1);
+        SoftExtended p = SoftExtended::fromBits(a.signExponent, a.significand);
+        SoftExtended q = SoftExtended::fromBits(b.signExponent, b.significand);
+        int typeOrder = ordering ? (p < q ? -1 : p > q ? 1 : p >= q ? 0 : 2) : (p == q ? 0 : p != q ? 1 : 3);
+        EXPECT_EQ(typeOrder, softOrder) << describe(a) << " , " << describe(b);
         // The x87 flags accumulate over the two or three comparisons made.
         if (hardOrder != softOrder || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags)) {
           ++failures;

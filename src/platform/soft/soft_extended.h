@@ -30,6 +30,141 @@ CALCOMB_EXTENDED_OP void check(std::uint16_t flags) {
   if ((flags & ~controlWord & kAllExceptions) != 0) [[unlikely]] raiseUnmasked(flags);
 }
 
+// Fast paths for the common case, inline: normal operands and a normal
+// result under 64-bit nearest-even rounding with inexact masked, where no
+// other exception can arise. They compute exactly what the general routines
+// compute; anything else goes to those.
+namespace fast {
+
+using u128 = unsigned __int128;
+inline constexpr int kBias = 16383;
+
+CALCOMB_EXTENDED_OP bool nearestEven64() { return (controlWord & 0x0F20) == 0x0320; }
+
+CALCOMB_EXTENDED_OP bool isNormal(Bits b) {
+  return static_cast<std::uint16_t>((b.signExponent & 0x7FFF) - 1) < 0x7FFE && (b.significand >> 63) != 0;
+}
+
+CALCOMB_EXTENDED_OP int exponentOf(Bits b) { return b.signExponent & 0x7FFF; }
+
+// Rounds high:low (bit 63 of high set) to 64 bits, nearest-even; false when
+// the result leaves the normal range.
+CALCOMB_EXTENDED_OP bool roundNormal(bool sign, int exponent, std::uint64_t high, std::uint64_t low,
+                                     Bits* result) {
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
+    if (++high == 0) {
+      high = kHalf;
+      ++exponent;
+    }
+  }
+  if (exponent < 1 || exponent >= 0x7FFF) return false;
+  *result = Bits{high, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | exponent)};
+  return true;
+}
+
+CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result) {
+  if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
+  u128 product = u128{a.significand} * b.significand;
+  std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
+  std::uint64_t low = static_cast<std::uint64_t>(product);
+  int exponent = exponentOf(a) + exponentOf(b) - kBias + 1;
+  if ((high >> 63) == 0) {
+    high = high << 1 | low >> 63;
+    low <<= 1;
+    --exponent;
+  }
+  return roundNormal(((a.signExponent ^ b.signExponent) & 0x8000) != 0, exponent, high, low, result);
+}
+
+// a + b, or a - b with negate: exact in 128 bits when the exponents are
+// less than 64 apart.
+CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result) {
+  if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
+  bool aSign = (a.signExponent & 0x8000) != 0;
+  bool bSign = ((b.signExponent & 0x8000) != 0) != negate;
+  int aExponent = exponentOf(a);
+  int bExponent = exponentOf(b);
+  if (aExponent < bExponent || (aExponent == bExponent && a.significand < b.significand)) {
+    Bits t = a;
+    a = b;
+    b = t;
+    bool s = aSign;
+    aSign = bSign;
+    bSign = s;
+    int e = aExponent;
+    aExponent = bExponent;
+    bExponent = e;
+  }
+  int distance = aExponent - bExponent;
+  if (distance >= 64) return false;
+  u128 large = u128{a.significand} << 63;
+  u128 small = (u128{b.significand} << 63) >> distance;
+  u128 sum;
+  int exponent = aExponent + 1;
+  if (aSign == bSign) {
+    sum = large + small;
+  } else {
+    sum = large - small;
+    if (sum == 0) {
+      *result = Bits{0, 0};  // exact cancellation: +0 to nearest
+      return true;
+    }
+  }
+  std::uint64_t high = static_cast<std::uint64_t>(sum >> 64);
+  int shift = high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(static_cast<std::uint64_t>(sum));
+  sum <<= shift;
+  exponent -= shift;
+  return roundNormal(aSign, exponent, static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum),
+                     result);
+}
+
+// By ten exactly, the formatter's chain: the significand over 5, scaled.
+// The fifths of the remainder never end in binary, so there are no ties.
+CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result) {
+  if (b.signExponent != kBias + 3 || b.significand != 0xA000000000000000 || !nearestEven64() || !isNormal(a) ||
+      exponentOf(a) < 8) {
+    return false;
+  }
+  std::uint64_t whole = a.significand / 5;
+  std::uint64_t remainder = a.significand - whole * 5;
+  int shift = whole >= (std::uint64_t{1} << 61) ? 2 : 3;
+  std::uint64_t scaled = remainder << shift;
+  std::uint64_t quotient = (whole << shift) + scaled / 5;
+  quotient += (scaled % 5) >= 3;
+  *result = Bits{quotient, static_cast<std::uint16_t>((a.signExponent & 0x8000) |
+                                                      (exponentOf(a) - 1 - shift))};
+  return true;
+}
+
+// -1, 0, 1 for normal operands; false for anything else.
+CALCOMB_EXTENDED_OP bool compare(Bits a, Bits b, int* order) {
+  if (!isNormal(a) || !isNormal(b)) return false;
+  bool aSign = (a.signExponent & 0x8000) != 0;
+  bool bSign = (b.signExponent & 0x8000) != 0;
+  if (aSign != bSign) {
+    *order = aSign ? -1 : 1;
+    return true;
+  }
+  int magnitude = exponentOf(a) != exponentOf(b) ? (exponentOf(a) > exponentOf(b) ? 1 : -1)
+                  : a.significand != b.significand ? (a.significand > b.significand ? 1 : -1)
+                                                   : 0;
+  *order = aSign ? -magnitude : magnitude;
+  return true;
+}
+
+// Toward zero whatever the rounding, as the general routine; inexact masked.
+CALCOMB_EXTENDED_OP bool toInt32(Bits a, std::int32_t* result) {
+  if ((controlWord & kPrecision) == 0 || !isNormal(a)) return false;
+  int power = exponentOf(a) - kBias;
+  if (power < 0 || power > 30) return false;
+  auto magnitude = static_cast<std::int32_t>(a.significand >> (63 - power));
+  *result = (a.signExponent & 0x8000) ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace fast
+
 }  // namespace soft
 
 class SoftExtended {
@@ -64,6 +199,8 @@ class SoftExtended {
   }
 
   CALCOMB_EXTENDED_OP std::int32_t toInt32() const {
+    std::int32_t whole;
+    if (soft::fast::toInt32(bits_, &whole)) return whole;
     std::uint16_t flags = 0;
     std::int32_t result = soft::toInt32(bits_, &flags);
     soft::check(flags);
@@ -80,15 +217,23 @@ class SoftExtended {
   }
 
   CALCOMB_EXTENDED_OP friend SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    soft::Bits sum;
+    if (soft::fast::add(a.bits_, b.bits_, false, &sum)) return SoftExtended(sum);
     return a.arithmetic(soft::add, b);
   }
   CALCOMB_EXTENDED_OP friend SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    soft::Bits difference;
+    if (soft::fast::add(a.bits_, b.bits_, true, &difference)) return SoftExtended(difference);
     return a.arithmetic(soft::subtract, b);
   }
   CALCOMB_EXTENDED_OP friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    soft::Bits product;
+    if (soft::fast::multiply(a.bits_, b.bits_, &product)) return SoftExtended(product);
     return a.arithmetic(soft::multiply, b);
   }
   CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    soft::Bits quotient;
+    if (soft::fast::divideByTen(a.bits_, b.bits_, &quotient)) return SoftExtended(quotient);
     return a.arithmetic(soft::divide, b);
   }
 
@@ -119,8 +264,10 @@ class SoftExtended {
   }
 
   CALCOMB_EXTENDED_OP int compare(SoftExtended other, bool signalOnQuiet) const {
+    int order;
+    if (soft::fast::compare(bits_, other.bits_, &order)) return order;
     std::uint16_t flags = 0;
-    int order = soft::compare(bits_, other.bits_, signalOnQuiet, &flags);
+    order = soft::compare(bits_, other.bits_, signalOnQuiet, &flags);
     soft::check(flags);
     return order;
   }
