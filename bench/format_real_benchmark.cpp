@@ -12,19 +12,11 @@
 #include <vector>
 
 #include "console/format_real.h"
-#include "console/format_real_impl.h"
-#include "platform/soft/soft_extended.h"
-#ifdef CALCOMB_BOTH_EXTENDED_TYPES
-#include "platform/x87/x87_extended.h"
-#endif
+#include "formatters.h"
 
 namespace {
 
-using console::format_real_impl::format;
-using platform::SoftExtended;
-#ifdef CALCOMB_BOTH_EXTENDED_TYPES
-using platform::X87Extended;
-#endif
+using Formatter = console::ShortText (*)(double, std::int32_t, std::int32_t);
 
 constexpr std::size_t kValues = 4096;
 
@@ -66,24 +58,20 @@ const std::vector<double>& largest() {
   return values;
 }
 
-template <typename Extended>
-void formatDefault(benchmark::State& state, const std::vector<double>* values) {
+void formatDefault(benchmark::State& state, Formatter format, const std::vector<double>* values) {
   std::size_t i = 0;
   for (auto _ : state) {
-    console::ShortText text =
-        format(Extended::fromDouble((*values)[i++ % values->size()]), console::kNoWidth,
-               console::kNoDecimals);
+    console::ShortText text = format((*values)[i++ % values->size()], console::kNoWidth, console::kNoDecimals);
     if (text.size() != 23) state.SkipWithError("default format is not 23 characters");
     benchmark::DoNotOptimize(text);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-template <typename Extended>
-void formatFixed(benchmark::State& state, const std::vector<double>* values) {
+void formatFixed(benchmark::State& state, Formatter format, const std::vector<double>* values) {
   std::size_t i = 0;
   for (auto _ : state) {
-    console::ShortText text = format(Extended::fromDouble((*values)[i++ % values->size()]), 8, 0);
+    console::ShortText text = format((*values)[i++ % values->size()], 8, 0);
     if (text.size() < 8) state.SkipWithError("fixed format shorter than its field");
     benchmark::DoNotOptimize(text);
   }
@@ -113,17 +101,17 @@ void printfWhole(benchmark::State& state, const std::vector<double>* values) {
 }
 
 void softDefault(benchmark::State& state, const std::vector<double>* values) {
-  formatDefault<SoftExtended>(state, values);
+  formatDefault(state, formatSoft, values);
 }
 void softFixed(benchmark::State& state, const std::vector<double>* values) {
-  formatFixed<SoftExtended>(state, values);
+  formatFixed(state, formatSoft, values);
 }
 #ifdef CALCOMB_BOTH_EXTENDED_TYPES
 void x87Default(benchmark::State& state, const std::vector<double>* values) {
-  formatDefault<X87Extended>(state, values);
+  formatDefault(state, formatX87, values);
 }
 void x87Fixed(benchmark::State& state, const std::vector<double>* values) {
-  formatFixed<X87Extended>(state, values);
+  formatFixed(state, formatX87, values);
 }
 #define X87_CAPTURE(...) BENCHMARK_CAPTURE(__VA_ARGS__)
 #else

@@ -45,7 +45,11 @@ CALCOMB_EXTENDED_OP bool isNormal(Bits b) {
   return static_cast<std::uint16_t>((b.signExponent & 0x7FFF) - 1) < 0x7FFE && (b.significand >> 63) != 0;
 }
 
+CALCOMB_EXTENDED_OP bool isZero(Bits b) { return (b.signExponent & 0x7FFF) == 0 && b.significand == 0; }
+
 CALCOMB_EXTENDED_OP int exponentOf(Bits b) { return b.signExponent & 0x7FFF; }
+
+CALCOMB_EXTENDED_OP Bits negated(Bits b) { return Bits{b.significand, static_cast<std::uint16_t>(b.signExponent ^ 0x8000)}; }
 
 // Rounds high:low (bit 63 of high set) to 64 bits, nearest-even; false when
 // the result leaves the normal range.
@@ -63,8 +67,45 @@ CALCOMB_EXTENDED_OP bool roundNormal(bool sign, int exponent, std::uint64_t high
   return true;
 }
 
+CALCOMB_EXTENDED_OP bool isTen(Bits b) { return b.signExponent == kBias + 3 && b.significand == 0xA000000000000000; }
+
+// By ten exactly, the formatter's digit steps: the significand times 1.25 is
+// itself plus a quarter of itself, two bits below the last.
+CALCOMB_EXTENDED_OP bool multiplyByTen(Bits a, Bits* result) {
+  int exponent = exponentOf(a);
+  if (exponent > 0x7FFF - 5) return false;
+  std::uint64_t sum;
+  bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &sum);
+  std::uint64_t quarters = a.significand & 3;  // the bits below sum's last, in quarters
+  std::uint64_t significand;
+  bool up;
+  if (!carry) {
+    significand = sum;
+    up = quarters == 3 || (quarters == 2 && (sum & 1) != 0);
+    exponent += 3;
+  } else {
+    // 2^64 + sum: one more bit drops out; the dropped part is in eighths.
+    std::uint64_t eighths = (sum & 1) << 2 | quarters;
+    significand = std::uint64_t{1} << 63 | sum >> 1;
+    up = eighths > 4 || (eighths == 4 && (significand & 1) != 0);
+    exponent += 4;
+  }
+  if (up && ++significand == 0) {
+    significand = std::uint64_t{1} << 63;
+    ++exponent;
+  }
+  *result = Bits{significand, static_cast<std::uint16_t>((a.signExponent & 0x8000) | exponent)};
+  return true;
+}
+
 CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result) {
-  if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
+  if (!nearestEven64()) return false;
+  if (isTen(b) && isNormal(a)) return multiplyByTen(a, result);
+  if ((isZero(a) && isNormal(b)) || (isNormal(a) && isZero(b))) {
+    *result = Bits{0, static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & 0x8000)};
+    return true;
+  }
+  if (!isNormal(a) || !isNormal(b)) return false;
   u128 product = u128{a.significand} * b.significand;
   std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
   std::uint64_t low = static_cast<std::uint64_t>(product);
@@ -80,7 +121,16 @@ CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result) {
 // a + b, or a - b with negate: exact in 128 bits when the exponents are
 // less than 64 apart.
 CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result) {
-  if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
+  if (!nearestEven64()) return false;
+  if (isNormal(a) && isZero(b)) {  // exact, and already rounded
+    *result = a;
+    return true;
+  }
+  if (isZero(a) && isNormal(b)) {
+    *result = negate ? negated(b) : b;
+    return true;
+  }
+  if (!isNormal(a) || !isNormal(b)) return false;
   bool aSign = (a.signExponent & 0x8000) != 0;
   bool bSign = ((b.signExponent & 0x8000) != 0) != negate;
   int aExponent = exponentOf(a);
@@ -122,24 +172,34 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result) {
 // By ten exactly, the formatter's chain: the significand over 5, scaled.
 // The fifths of the remainder never end in binary, so there are no ties.
 CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result) {
-  if (b.signExponent != kBias + 3 || b.significand != 0xA000000000000000 || !nearestEven64() || !isNormal(a) ||
-      exponentOf(a) < 8) {
-    return false;
-  }
+  if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
   std::uint64_t whole = a.significand / 5;
   std::uint64_t remainder = a.significand - whole * 5;
-  int shift = whole >= (std::uint64_t{1} << 61) ? 2 : 3;
-  std::uint64_t scaled = remainder << shift;
-  std::uint64_t quotient = (whole << shift) + scaled / 5;
-  quotient += (scaled % 5) >= 3;
+  int shift = a.significand >= 0xA000000000000000 ? 2 : 3;  // whole >= 2^61
+  // (remainder << shift) / 5 rounded to nearest, one nibble per case:
+  // remainder 0..4 shifted by 2 gives 0,1,2,2,3; by 3 gives 0,2,3,5,6.
+  constexpr std::uint64_t kRounded = 0x6532032210;
+  std::uint64_t quotient = (whole << shift) + (kRounded >> ((remainder + (shift - 2) * 5) * 4) & 15);
   *result = Bits{quotient, static_cast<std::uint16_t>((a.signExponent & 0x8000) |
                                                       (exponentOf(a) - 1 - shift))};
   return true;
 }
 
-// -1, 0, 1 for normal operands; false for anything else.
+// -1, 0, 1 for normal operands and zeros; false for anything else.
 CALCOMB_EXTENDED_OP bool compare(Bits a, Bits b, int* order) {
-  if (!isNormal(a) || !isNormal(b)) return false;
+  bool aZero = isZero(a);
+  bool bZero = isZero(b);
+  if ((!aZero && !isNormal(a)) || (!bZero && !isNormal(b))) return false;
+  if (aZero || bZero) {
+    if (aZero && bZero) {
+      *order = 0;
+    } else if (aZero) {
+      *order = (b.signExponent & 0x8000) ? 1 : -1;
+    } else {
+      *order = (a.signExponent & 0x8000) ? -1 : 1;
+    }
+    return true;
+  }
   bool aSign = (a.signExponent & 0x8000) != 0;
   bool bSign = (b.signExponent & 0x8000) != 0;
   if (aSign != bSign) {
@@ -155,6 +215,10 @@ CALCOMB_EXTENDED_OP bool compare(Bits a, Bits b, int* order) {
 
 // Toward zero whatever the rounding, as the general routine; inexact masked.
 CALCOMB_EXTENDED_OP bool toInt32(Bits a, std::int32_t* result) {
+  if (isZero(a)) {
+    *result = 0;
+    return true;
+  }
   if ((controlWord & kPrecision) == 0 || !isNormal(a)) return false;
   int power = exponentOf(a) - kBias;
   if (power < 0 || power > 30) return false;
@@ -171,7 +235,14 @@ class SoftExtended {
  public:
   constexpr SoftExtended() = default;
 
-  CALCOMB_EXTENDED_OP static SoftExtended fromInt32(std::int32_t value) { return SoftExtended(soft::fromInt32(value)); }
+  // Exact, as the general routine: +0 for 0.
+  CALCOMB_EXTENDED_OP static SoftExtended fromInt32(std::int32_t value) {
+    if (value == 0) return SoftExtended(soft::Bits{0, 0});
+    std::uint16_t sign = value < 0 ? 0x8000 : 0;
+    std::uint64_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    int shift = __builtin_clzll(magnitude);
+    return SoftExtended(soft::Bits{magnitude << shift, static_cast<std::uint16_t>(sign | (16383 + 63 - shift))});
+  }
 
   CALCOMB_EXTENDED_OP static SoftExtended fromDouble(double value) {
     std::uint64_t bits;
