@@ -37,21 +37,24 @@ std::string output;
 std::jmp_buf endOfRun;
 std::uint32_t exitCode;
 
-long fakeRead(platform::Handle, void* buffer, std::uint32_t size) {
+bool fakeRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, std::uint32_t* error) {
+  *count = 0;
   if (inputAt == inputSize) {
-    if (inputEnding == 0) return 0;
-    errno = inputEnding;
-    return -1;
+    if (inputEnding == 0) return true;
+    *error = static_cast<std::uint32_t>(inputEnding);
+    return false;
   }
   std::size_t chunk = size < inputSize - inputAt ? size : inputSize - inputAt;
   std::memcpy(buffer, inputData + inputAt, chunk);
   inputAt += chunk;
-  return static_cast<long>(chunk);
+  *count = static_cast<std::uint32_t>(chunk);
+  return true;
 }
 
-long fakeWrite(platform::Handle, const void* buffer, std::uint32_t size) {
+bool fakeWrite(platform::Handle, const void* buffer, std::uint32_t size, std::uint32_t* count, std::uint32_t*) {
   output.append(static_cast<const char*>(buffer), size);
-  return size;
+  *count = size;
+  return true;
 }
 
 void noWait(platform::Handle, bool) {}

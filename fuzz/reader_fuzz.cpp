@@ -33,11 +33,12 @@ struct Feed {
 
 Feed feed;
 
-long splitRead(platform::Handle, void* buffer, std::uint32_t size) {
+bool splitRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, std::uint32_t* error) {
+  *count = 0;
   if (feed.at == feed.size) {
-    if (!feed.endsInError) return 0;
-    errno = EIO;
-    return -1;
+    if (!feed.endsInError) return true;
+    *error = EIO;
+    return false;
   }
   std::size_t chunk = size;
   if (feed.splitCount != 0) {
@@ -48,10 +49,15 @@ long splitRead(platform::Handle, void* buffer, std::uint32_t size) {
   if (chunk > feed.size - feed.at) chunk = feed.size - feed.at;
   std::memcpy(buffer, feed.data + feed.at, chunk);
   feed.at += chunk;
-  return static_cast<long>(chunk);
+  *count = static_cast<std::uint32_t>(chunk);
+  return true;
 }
 
-long noWrite(platform::Handle, const void*, std::uint32_t) { return -1; }
+bool noWrite(platform::Handle, const void*, std::uint32_t, std::uint32_t* count, std::uint32_t* error) {
+  *count = 0;
+  *error = EIO;
+  return false;
+}
 void noWait(platform::Handle, bool) {}
 
 struct Step {

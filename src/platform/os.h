@@ -8,7 +8,8 @@
 
 namespace platform {
 
-using Handle = int;  // a file descriptor here
+// A file descriptor on Linux, a HANDLE on Windows.
+using Handle = std::intptr_t;
 
 inline constexpr std::uint32_t STD_INPUT_HANDLE = 0xFFFFFFF6;   // (DWORD)-10
 inline constexpr std::uint32_t STD_OUTPUT_HANDLE = 0xFFFFFFF5;  // (DWORD)-11
@@ -61,11 +62,11 @@ std::uint32_t imageOffset(const void* codeAddress);
 
 // Test seam: the system calls themselves, so that a test can fail any one of
 // them in any way while everything above (retries, waiting, error mapping)
-// runs as it does for real. read and write return the byte count, or -1 with
-// the reason in errno; wait blocks until the handle is ready for reading
-// (forWriting false) or writing.
-using ReadFn = long (*)(Handle, void*, std::uint32_t);
-using WriteFn = long (*)(Handle, const void*, std::uint32_t);
+// runs as it does for real. read and write give true and the byte count, or
+// false and the system's error code (errno, or the Windows error); wait
+// blocks until the handle is ready for reading (forWriting false) or writing.
+using ReadFn = bool (*)(Handle, void*, std::uint32_t size, std::uint32_t* count, std::uint32_t* error);
+using WriteFn = bool (*)(Handle, const void*, std::uint32_t size, std::uint32_t* count, std::uint32_t* error);
 using WaitFn = void (*)(Handle, bool forWriting);
 struct IoFunctions {
   ReadFn read;

@@ -1,7 +1,6 @@
 // Stands scripted reads and recorded writes in for the real system calls.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -26,32 +25,38 @@ inline std::vector<std::string> writes;  // one entry per write call
 inline std::uint32_t writeError = 0;     // non-zero: every write fails with it
 inline std::uint32_t writeLimit = 0xFFFFFFFF;  // a short write takes only this many bytes
 
-inline long fakeRead(platform::Handle, void* buffer, std::uint32_t size) {
+inline bool fakeRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count,
+                     std::uint32_t* error) {
   ++readCalls;
-  if (reads.empty()) return 0;
+  *count = 0;
+  if (reads.empty()) return true;
   ReadAnswer answer = reads.front();
   reads.pop_front();
   if (answer.error != 0) {
-    errno = static_cast<int>(answer.error);
-    return -1;
+    *error = answer.error;
+    return false;
   }
   if (answer.bytes.size() > size) {  // the rest stays for the next call
     reads.push_front({answer.bytes.substr(size)});
     answer.bytes.resize(size);
   }
   std::memcpy(buffer, answer.bytes.data(), answer.bytes.size());
-  return static_cast<long>(answer.bytes.size());
+  *count = static_cast<std::uint32_t>(answer.bytes.size());
+  return true;
 }
 
-inline long fakeWrite(platform::Handle, const void* buffer, std::uint32_t size) {
+inline bool fakeWrite(platform::Handle, const void* buffer, std::uint32_t size, std::uint32_t* count,
+                      std::uint32_t* error) {
+  *count = 0;
   if (writeError != 0) {
-    errno = static_cast<int>(writeError);
+    *error = writeError;
     writes.emplace_back();
-    return -1;
+    return false;
   }
   std::uint32_t taken = size < writeLimit ? size : writeLimit;
   writes.emplace_back(static_cast<const char*>(buffer), taken);
-  return taken;
+  *count = taken;
+  return true;
 }
 
 inline int waits = 0;

@@ -48,40 +48,46 @@ std::string input;
 std::size_t inputAt;
 
 // Fails this call if the plan says so; true when the call was faulted.
-bool injected(bool onWrite, int call, long& result) {
+bool injected(bool onWrite, int call, std::uint32_t* error) {
   if (plan.fault == Fault::none || plan.onWrite != onWrite || plan.call != call) return false;
   if (plan.fault == Fault::shortWrite) return false;  // handled by the write itself
-  errno = plan.fault == Fault::error         ? plan.error
-          : plan.fault == Fault::interrupted ? EINTR
-                                             : EAGAIN;
-  result = -1;
+  *error = static_cast<std::uint32_t>(plan.fault == Fault::error         ? plan.error
+                                      : plan.fault == Fault::interrupted ? EINTR
+                                                                         : EAGAIN);
   return true;
 }
 
 // Input arrives a line at a time, as from a terminal.
-long lineRead(platform::Handle, void* buffer, std::uint32_t size) {
+bool lineRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, std::uint32_t* error) {
   int call = trace->reads++;
   trace->outputBeforeRead[call] = trace->written;
-  long result;
-  if (injected(false, call, result)) return result;
+  *count = 0;
+  if (injected(false, call, error)) return false;
   std::size_t end = input.find_first_of("\r\n", inputAt);
   end = end == std::string::npos ? input.size() : end + 1;
   if (end < input.size() && input[end - 1] == '\r' && input[end] == '\n') ++end;
-  std::size_t count = std::min<std::size_t>(end - inputAt, size);
-  std::memcpy(buffer, input.data() + inputAt, count);
-  inputAt += count;
-  return static_cast<long>(count);
+  std::size_t taken = std::min<std::size_t>(end - inputAt, size);
+  std::memcpy(buffer, input.data() + inputAt, taken);
+  inputAt += taken;
+  *count = static_cast<std::uint32_t>(taken);
+  return true;
 }
 
-long recordedWrite(platform::Handle handle, const void* buffer, std::uint32_t size) {
+bool recordedWrite(platform::Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* count,
+                   std::uint32_t* error) {
   int call = trace->writes++;
   trace->outputBeforeWrite[call] = trace->written;
-  long result;
-  if (injected(true, call, result)) return result;
+  *count = 0;
+  if (injected(true, call, error)) return false;
   if (plan.fault == Fault::shortWrite && plan.onWrite && plan.call == call) size /= 2;
-  long put = ::write(handle, buffer, size);
-  if (put > 0) trace->written += static_cast<std::size_t>(put);
-  return put;
+  ssize_t put = ::write(static_cast<int>(handle), buffer, size);
+  if (put < 0) {
+    *error = static_cast<std::uint32_t>(errno);
+    return false;
+  }
+  trace->written += static_cast<std::size_t>(put);
+  *count = static_cast<std::uint32_t>(put);
+  return true;
 }
 
 void noWait(platform::Handle, bool) {}

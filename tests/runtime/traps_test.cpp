@@ -122,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
 // with 77 instead of writing.
 platform::WriteFn realWrite = nullptr;
 
-long checkingWrite(platform::Handle handle, const void* buffer, std::uint32_t size) {
+bool checkingWrite(platform::Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* count,
+                   std::uint32_t* error) {
   if (platform::storeControlWord() != 0x1332) _exit(77);
   if (platform::exceptionFlags() != 0) _exit(78);
-  return realWrite(handle, buffer, size);
+  return realWrite(handle, buffer, size, count, error);
 }
 
 void overflowUnderOtherRounding() {

@@ -19,16 +19,29 @@ std::uint32_t lastError = 0;
 std::uintptr_t imageBase = 0;
 std::uintptr_t imageEnd = 0;
 
-long sysRead(Handle handle, void* buffer, std::uint32_t size) {
-  return ::read(handle, buffer, size);
+int descriptor(Handle handle) { return static_cast<int>(handle); }
+
+bool result(ssize_t done, std::uint32_t* count, std::uint32_t* error) {
+  if (done < 0) {
+    *count = 0;
+    *error = static_cast<std::uint32_t>(errno);
+    return false;
+  }
+  *count = static_cast<std::uint32_t>(done);
+  return true;
 }
 
-long sysWrite(Handle handle, const void* buffer, std::uint32_t size) {
-  return ::write(handle, buffer, size);
+bool sysRead(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* count, std::uint32_t* error) {
+  return result(::read(descriptor(handle), buffer, size), count, error);
+}
+
+bool sysWrite(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* count,
+              std::uint32_t* error) {
+  return result(::write(descriptor(handle), buffer, size), count, error);
 }
 
 void sysWait(Handle handle, bool forWriting) {
-  pollfd ready{handle, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+  pollfd ready{descriptor(handle), static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
   // Any answer will do, an error or hang-up included: the call that follows
   // reports what is wrong.
   while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
@@ -42,21 +55,18 @@ ExitFn exitHook = nullptr;
 // "would block" waits for readiness; the count or the error is returned.
 template <typename Call>
 bool transfer(Handle handle, bool forWriting, Call call, std::uint32_t* done) {
-  long count;
   for (;;) {
-    count = call();
-    if (count >= 0) break;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN) {  // EWOULDBLOCK too: the same number here
+    std::uint32_t error = 0;
+    if (call(done, &error)) return true;
+    if (error == EINTR) continue;
+    if (error == EAGAIN) {  // EWOULDBLOCK too: the same number here
       io.wait(handle, forWriting);
       continue;
     }
-    lastError = static_cast<std::uint32_t>(errno);
+    lastError = error;
     *done = 0;
     return false;
   }
-  *done = static_cast<std::uint32_t>(count);
-  return true;
 }
 
 
@@ -68,12 +78,18 @@ Handle GetStdHandle(std::uint32_t which) {
 }
 
 bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
-  return transfer(handle, false, [&] { return io.read(handle, buffer, size); }, bytesRead);
+  return transfer(
+      handle, false,
+      [&](std::uint32_t* count, std::uint32_t* error) { return io.read(handle, buffer, size, count, error); },
+      bytesRead);
 }
 
 bool WriteFile(Handle handle, const void* buffer, std::uint32_t size,
                std::uint32_t* bytesWritten) {
-  return transfer(handle, true, [&] { return io.write(handle, buffer, size); }, bytesWritten);
+  return transfer(
+      handle, true,
+      [&](std::uint32_t* count, std::uint32_t* error) { return io.write(handle, buffer, size, count, error); },
+      bytesWritten);
 }
 
 std::uint32_t GetLastError() { return lastError; }

@@ -1,6 +1,6 @@
 #include <ucontext.h>
 
-#include "platform/linux_context.h"
+#include "platform/linux/linux_context.h"
 
 namespace platform::linux_context {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include "platform/cpu.h"
 #include "platform/exceptions.h"
-#include "platform/linux_context.h"
+#include "platform/linux/linux_context.h"
 
 namespace platform {
 
