@@ -11,14 +11,15 @@ struct FrameLink {
   const void* returnAddress;  // where the frame returns to in its caller
 };
 
-// Reads the link stored in frame; false when it cannot be read. Never faults.
-// Signal-safe.
-bool readFrameLink(const void* frame, FrameLink* link);
+// Reads the link of frame, the frame of the routine that codeAddress lies in;
+// false when it cannot be read. Never faults. Signal-safe. (Where the
+// compiler lays frames out as the chain above, codeAddress is not needed; on
+// Windows the routine's unwind data says where in its frame the link is.)
+bool readFrameLink(const void* frame, const void* codeAddress, FrameLink* link);
 
-// The frame of the routine that called the routine owning `frame`.
-inline const void* callerFrame(const void* frame) {
-  return *static_cast<const void* const*>(frame);
-}
+// The frame of the routine that called the routine owning frame (in which
+// codeAddress lies); null when it cannot be read.
+const void* callerFrame(const void* frame, const void* codeAddress);
 
 // Calls routine with an empty frame chain: routine's frame has a null parent,
 // so a walk that starts inside it ends there and never lists its caller.

@@ -35,10 +35,11 @@ void writeAddressLine(console::TextStream& report, const void* address) {
 void writeBackTrace(console::TextStream& report) {
   bool device = platform::GetFileType(report.handle) == platform::FILE_TYPE_CHAR;
   const void* current = state.errorFrame;
+  const void* inRoutine = state.errorAddress;  // an address in the routine that owns current
   int count = 0;
   while (current != nullptr) {
     platform::FrameLink link;
-    if (!platform::readFrameLink(current, &link)) return;
+    if (!platform::readFrameLink(current, inRoutine, &link)) return;
     if (link.returnAddress == nullptr || link.parent == nullptr) return;
     writeAddressLine(report, link.returnAddress);
     ++count;
@@ -47,6 +48,7 @@ void writeBackTrace(console::TextStream& report) {
       return;
     }
     current = link.parent;
+    inRoutine = static_cast<const char*>(link.returnAddress) - 1;  // the call, not what follows it
   }
 }
 
@@ -74,7 +76,8 @@ void resetTermination() { state = TerminationState{}; }
   if (console::ioResult == 0) return;
   std::uint16_t code = console::ioResult;
   console::ioResult = 0;
-  runError(code, __builtin_return_address(0), platform::callerFrame(__builtin_frame_address(0)));
+  runError(code, __builtin_return_address(0),
+           platform::callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&ioCheck)));
 }
 
 void runError(std::uint32_t number, const void* address, const void* frame) {

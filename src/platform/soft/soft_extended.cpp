@@ -30,7 +30,8 @@ void raiseUnmasked(std::uint16_t flags) {
     // The faulting "instruction" is the call of this routine, inside the
     // inlined operation; the frame is the computing routine's.
     const void* address = static_cast<const char*>(__builtin_return_address(0)) - 1;
-    RaiseException(raised.exceptionCode, address, callerFrame(__builtin_frame_address(0)));
+    RaiseException(raised.exceptionCode, address,
+                   callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&raiseUnmasked)));
     return;
   }
 }
