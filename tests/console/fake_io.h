@@ -13,6 +13,15 @@
 
 namespace fake_io {
 
+// A failed read of the device kind, with the run-time error it becomes; the
+// codes are the system's own.
+#ifdef _WIN32
+inline constexpr std::uint32_t kGeneralFailure = 31;  // ERROR_GEN_FAILURE
+#else
+inline constexpr std::uint32_t kGeneralFailure = 5;   // EIO
+#endif
+inline constexpr std::uint16_t kGeneralFailureResult = 162;
+
 // One answer to a read: bytes, or a failure with an error code.
 struct ReadAnswer {
   std::string bytes;

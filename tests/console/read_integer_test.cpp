@@ -142,19 +142,23 @@ TEST_F(Reading, ThousandByteLineDiscardedWhole) {
 }
 
 TEST_F(Reading, FailedReadSetsMappedCodeAndActsAsEnd) {
-  fake_io::reads = {{"", EIO}};
+  fake_io::reads = {{"", fake_io::kGeneralFailure}};
   EXPECT_EQ(next(), 0);
-  EXPECT_EQ(ioResult, 162);
+  EXPECT_EQ(ioResult, fake_io::kGeneralFailureResult);
 }
 
 // A descriptor left non-blocking, or a signal: the read waits or is made
 // again, and the caller sees the bytes as if nothing had happened.
 TEST_F(Reading, WouldBlockAndInterruptedReadsAreRetried) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows reads neither would block nor are interrupted";
+#else
   fake_io::reads = {{"", EAGAIN}, {"1"}, {"", EINTR}, {"2\n"}};
   EXPECT_EQ(next(), 12);
   EXPECT_EQ(ioResult, 0);
   EXPECT_EQ(fake_io::readCalls, 4);
   EXPECT_EQ(fake_io::waits, 1);
+#endif
 }
 
 TEST_F(Reading, BrokenPipeIsPlainEndOfInput) {
@@ -164,15 +168,15 @@ TEST_F(Reading, BrokenPipeIsPlainEndOfInput) {
 }
 
 TEST_F(Reading, BadTokenReplacesRefillError) {
-  fake_io::reads = {{"1x"}, {"", EIO}};
+  fake_io::reads = {{"1x"}, {"", fake_io::kGeneralFailure}};
   EXPECT_EQ(next(), 0);
   EXPECT_EQ(ioResult, console::kBadNumber);
 }
 
 TEST_F(Reading, GoodTokenKeepsRefillError) {
-  fake_io::reads = {{"12"}, {"", EIO}};
+  fake_io::reads = {{"12"}, {"", fake_io::kGeneralFailure}};
   EXPECT_EQ(next(), 12);
-  EXPECT_EQ(ioResult, 162);
+  EXPECT_EQ(ioResult, fake_io::kGeneralFailureResult);
 }
 
 TEST_F(Reading, WrongStreamStateCodes) {
@@ -186,14 +190,18 @@ TEST_F(Reading, WrongStreamStateCodes) {
   EXPECT_EQ(ioResult, console::kStreamClosed);
 }
 
+// Each system's own codes, grouped: device errors give 150 to 162, those of
+// the access kind 5, any other passes through.
 TEST(ErrorMapping, GroupsAndPassThrough) {
-  EXPECT_EQ(console::osErrorToIoResult(EROFS), 150);
-  EXPECT_EQ(console::osErrorToIoResult(EIO), 162);
-  EXPECT_EQ(console::osErrorToIoResult(ENOMEDIUM), 152);
-  EXPECT_EQ(console::osErrorToIoResult(EISDIR), 5);
-  EXPECT_EQ(console::osErrorToIoResult(EACCES), 5);
-  EXPECT_EQ(console::osErrorToIoResult(EBADF), EBADF);
-  EXPECT_EQ(console::osErrorToIoResult(995), 995);
+#ifdef _WIN32
+  const std::pair<std::uint32_t, std::uint16_t> cases[] = {
+      {19, 150}, {21, 152}, {31, 162}, {32, 5}, {145, 5}, {183, 5}, {5, 5}, {6, 6}, {995, 995}};
+#else
+  const std::pair<std::uint32_t, std::uint16_t> cases[] = {
+      {EROFS, 150}, {EIO, 162},   {ENOMEDIUM, 152}, {EISDIR, 5},
+      {EACCES, 5},  {EBADF, EBADF}, {995, 995}};
+#endif
+  for (auto [error, result] : cases) EXPECT_EQ(console::osErrorToIoResult(error), result) << error;
 }
 
 }  // namespace

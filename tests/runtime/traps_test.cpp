@@ -15,39 +15,17 @@
 #include "runtime/startup.h"
 #include "runtime/traps.h"
 #include "support/process.h"
+#include "runtime/faults.h"
 
 namespace {
 
 using namespace testing_support;
 using platform::Extended;
 
-// Values the compiler cannot see through, so each fault happens at run time.
+using namespace trap_faults;
+
 volatile double hugeDouble = 1e308;
-volatile int zeroInt = 0;
-volatile int oneInt = 1;
-int* volatile nullPointer = nullptr;
 volatile int sink;
-
-void x87StoreOverflow() { sink = static_cast<int>((Extended::fromDouble(hugeDouble) * Extended::fromInt32(10)).toDouble()); }
-void x87DivideByZero() { sink = static_cast<int>((Extended::fromInt32(oneInt) / Extended::fromInt32(zeroInt)).toDouble()); }
-void x87Invalid() { sink = static_cast<int>((Extended::fromInt32(zeroInt) / Extended::fromInt32(zeroInt)).toDouble()); }
-void integerDivideByZero() { sink = oneInt / zeroInt; }
-void nullRead() { sink = *nullPointer; }
-#if defined(__aarch64__)
-void illegalInstruction() { asm volatile("udf #0"); }  // __builtin_trap is a breakpoint here
-#else
-void illegalInstruction() { __builtin_trap(); }
-#endif
-
-volatile bool keepRecursing = true;
-
-[[gnu::noinline]] int recurseForever(int depth) {
-  volatile char frame[512];
-  frame[0] = static_cast<char>(depth);
-  if (!keepRecursing) return frame[0];
-  return recurseForever(depth + 1) + frame[0];
-}
-void stackOverflow() { sink = recurseForever(0); }
 
 void (*faultForChild)() = nullptr;
 
@@ -108,9 +86,9 @@ TEST_P(Trap, BecomesRunTimeError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Trap,
-    ::testing::Values(FaultCase{"X87StoreOverflow", x87StoreOverflow, 205},
-                      FaultCase{"X87DivideByZero", x87DivideByZero, 200},
-                      FaultCase{"X87Invalid", x87Invalid, 207},
+    ::testing::Values(FaultCase{"StoreOverflow", storeOverflow, 205},
+                      FaultCase{"DivideByZero", divideByZero, 200},
+                      FaultCase{"InvalidOperation", invalidOperation, 207},
                       FaultCase{"IntegerDivideByZero", integerDivideByZero, 200, true, true},
                       FaultCase{"NullRead", nullRead, 216, true},
                       FaultCase{"StackOverflow", stackOverflow, 202},

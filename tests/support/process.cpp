@@ -165,7 +165,7 @@ ChildResult runProgram(const ProcessSetup& setup) {
         _exit(126);  // not offered here
     }
     signal(SIGPIPE, SIG_DFL);  // as a shell would start it
-    execProgram();
+    execProgram(setup.program, setup.arguments);
   }
   if (in[0] >= 0) close(in[0]);
   if (out[1] >= 0) close(out[1]);
@@ -212,7 +212,7 @@ std::string normalizeReports(const std::string& output) {
   return result + output.substr(last);
 }
 
-void execProgram() {
+void execProgram(const std::string& program, const std::vector<std::string>& arguments) {
   const char* fromEnvironment = std::getenv("CALCOMB_RUNNER");
   std::string runner = fromEnvironment ? fromEnvironment : CALCOMB_RUNNER;
   std::vector<std::string> words;
@@ -223,12 +223,23 @@ void execProgram() {
     if (end > at) words.push_back(runner.substr(at, end - at));
     at = end + 1;
   }
-  words.push_back(calcombPath());
+  words.push_back(program.empty() ? calcombPath() : program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
   _exit(127);
+}
+
+std::string trapProbePath() {
+  const char* fromEnvironment = std::getenv("CALCOMB_TRAP_PROBE");
+  return fromEnvironment ? fromEnvironment : CALCOMB_TRAP_PROBE;
+}
+
+bool targetIsWindows() {
+  const char* target = std::getenv("CALCOMB_TARGET");
+  return target != nullptr && std::string(target) == "windows";
 }
 
 std::string calcombPath() {

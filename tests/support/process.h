@@ -19,6 +19,8 @@ enum class InputKind { pipe, closed, path };
 enum class OutputKind { pipe, closed, path, pipeWithoutReader, terminal };
 
 struct ProcessSetup {
+  std::string program;                 // empty: the calculator
+  std::vector<std::string> arguments;
   InputKind input = InputKind::pipe;
   std::string inputBytes;  // for InputKind::pipe
   std::string inputPath;   // for InputKind::path
@@ -47,10 +49,17 @@ std::string normalizeReports(const std::string& output);
 
 std::string calcombPath();
 
-// Replaces the calling (child) process with the calculator, through the
-// runner prefix when there is one: CALCOMB_RUNNER from the environment, else
-// the build's (qemu for a foreign processor). Ends the child with 127 if the
-// program cannot be started.
-[[noreturn]] void execProgram();
+// The trap probe: CALCOMB_TRAP_PROBE from the environment, else the build's.
+std::string trapProbePath();
+
+// Which system the programs under test are for: "windows" when
+// CALCOMB_TARGET says so, else the one the tests run on.
+bool targetIsWindows();
+
+// Replaces the calling (child) process with program (the calculator if
+// empty) and its arguments, through the runner prefix when there is one:
+// CALCOMB_RUNNER from the environment, else the build's (qemu for a foreign
+// processor). Ends the child with 127 if the program cannot be started.
+[[noreturn]] void execProgram(const std::string& program = "", const std::vector<std::string>& arguments = {});
 
 }  // namespace testing_support

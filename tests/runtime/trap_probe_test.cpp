@@ -1,0 +1,68 @@
+// Each processor fault, in a program of its own started like the calculator
+// (through the runner when it is built for another processor or system),
+// ends with its run-time error: the report's two lines, back-trace lines only
+// where there are callers to list, and the number as exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/process.h"
+
+namespace {
+
+using namespace testing_support;
+
+struct ProbeCase {
+  const char* fault;
+  int errorNumber;
+  int backTraceLines;
+  bool instrumented;  // a sanitizer build catches it before the processor can
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.fault; }
+
+class TrapProbe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(TrapProbe, FaultBecomesItsReport) {
+  const ProbeCase& c = GetParam();
+#ifdef CALCOMB_SANITIZE
+  if (c.instrumented) GTEST_SKIP() << "the sanitizers report this fault themselves";
+#endif
+#if defined(__aarch64__)
+  if (std::string(c.fault) == "integer-divide-by-zero") GTEST_SKIP() << "this processor's integer division by zero gives 0";
+#endif
+  ProcessSetup setup;
+  setup.program = trapProbePath();
+  setup.arguments = {c.fault};
+  ChildResult run = runProgram(setup);
+  std::string text = normalizeReports(run.output);
+  std::string head = "Runtime error " + std::to_string(c.errorNumber) + " at $ADDR\r\n  $ADDR\r\n";
+  ASSERT_EQ(text.substr(0, head.size()), head) << run.output;
+  std::string trace = text.substr(head.size());
+  int lines = 0;
+  while (trace.compare(0, 3, "  $") == 0 && trace.size() >= 13 && trace.compare(11, 2, "\r\n") == 0) {
+    trace.erase(0, 13);
+    ++lines;
+  }
+  EXPECT_EQ(trace, "\r\n");
+  EXPECT_EQ(lines, c.backTraceLines);
+  EXPECT_EQ(run.exitCode, c.errorNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TrapProbe,
+    ::testing::Values(ProbeCase{"store-overflow", 205, 0, false}, ProbeCase{"divide-by-zero", 200, 0, false},
+                      ProbeCase{"invalid-operation", 207, 0, false},
+                      ProbeCase{"integer-divide-by-zero", 200, 0, true}, ProbeCase{"null-read", 216, 0, true},
+                      ProbeCase{"illegal-instruction", 216, 0, false},
+                      // The recursion has callers to list: as many as the walk allows.
+                      ProbeCase{"stack-overflow", 202, 257, false}),
+    [](const ::testing::TestParamInfo<ProbeCase>& info) {
+      std::string name = info.param.fault;
+      for (char& c : name) {
+        if (c == '-') c = '_';
+      }
+      return name;
+    });
+
+}  // namespace
