@@ -12,21 +12,29 @@ namespace {
 
 using namespace testing_support;
 
+// The system's own code passes through: EBADF (9) on Linux. A Windows
+// program gets ERROR_INVALID_HANDLE (6) for a missing standard input, and
+// under Wine the handle Wine makes of a closed descriptor fails its reads
+// with ERROR_INVALID_FUNCTION (1).
 TEST(Faults, ClosedStandardInputIsReadError) {
   ProcessSetup setup;
   setup.input = InputKind::closed;
   ChildResult run = runProgram(setup);
-  EXPECT_EQ(normalizeReports(run.output), menuText() + reportText(9));  // EBADF passes through
-  EXPECT_EQ(run.exitCode, 9);
+  int expected = targetIsWindows() ? (run.exitCode == 6 ? 6 : 1) : 9;
+  EXPECT_EQ(normalizeReports(run.output), menuText() + reportText(static_cast<unsigned>(expected)));
+  EXPECT_EQ(run.exitCode, expected);
 }
 
+// EISDIR is of the access kind on Linux: 5. Windows has no directory as
+// standard input; under Wine its reads fail with ERROR_INVALID_FUNCTION (1).
 TEST(Faults, DirectoryAsStandardInputIsAccessDenied) {
   ProcessSetup setup;
   setup.input = InputKind::path;
   setup.inputPath = "/";
   ChildResult run = runProgram(setup);
-  EXPECT_EQ(normalizeReports(run.output), menuText() + reportText(5));  // EISDIR
-  EXPECT_EQ(run.exitCode, 5);
+  int expected = targetIsWindows() ? 1 : 5;
+  EXPECT_EQ(normalizeReports(run.output), menuText() + reportText(static_cast<unsigned>(expected)));
+  EXPECT_EQ(run.exitCode, expected);
 }
 
 TEST(Faults, WriteErrorsGive101) {

@@ -68,6 +68,7 @@ int waitForEnd(TerminalSession& session) {
 }
 
 TEST(Terminal, PromptsAppearWithoutReadAhead) {
+  if (targetIsWindows()) GTEST_SKIP() << "a pseudo-terminal is no Windows console";
   TerminalSession session = startOnTerminal();
   ASSERT_GE(session.pid, 0);
   std::string screen;
@@ -84,6 +85,7 @@ TEST(Terminal, PromptsAppearWithoutReadAhead) {
 }
 
 TEST(Terminal, EndOfFileAtExitPromptEndsWithoutWaiting) {
+  if (targetIsWindows()) GTEST_SKIP() << "a pseudo-terminal is no Windows console";
   TerminalSession session = startOnTerminal();
   ASSERT_GE(session.pid, 0);
   std::string screen;

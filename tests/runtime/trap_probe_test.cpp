@@ -31,6 +31,10 @@ TEST_P(TrapProbe, FaultBecomesItsReport) {
 #if defined(__aarch64__)
   if (std::string(c.fault) == "integer-divide-by-zero") GTEST_SKIP() << "this processor's integer division by zero gives 0";
 #endif
+  if (targetIsWindows() && c.backTraceLines > 0) {
+    GTEST_SKIP() << "Wine leaves one page below a stack's guard page, too little to deliver a stack overflow "
+                    "to any handler, and ends the process; Windows keeps the room the program asks for";
+  }
   ProcessSetup setup;
   setup.program = trapProbePath();
   setup.arguments = {c.fault};

@@ -91,6 +91,10 @@ bool findUnwindInfo(const void* address, std::uintptr_t* imageBase, std::uintptr
 void installUnhandledExceptionFilter(FaultHandler handler, void* resumeStackTop) {
   faultHandler = handler;
   resumeStack = resumeStackTop;
+  // Room on the thread's own stack for the system to deliver a stack
+  // overflow to the filter at all.
+  ULONG guarantee = 64 * 1024;
+  SetThreadStackGuarantee(&guarantee);
   SetUnhandledExceptionFilter(unhandledExceptionFilter);
 }
 
