@@ -160,6 +160,9 @@ TEST(ExtendedDifferential, ArithmeticMatchesTheX87) {
         Bits a = operand(random);
         Bits b = operand(random);
         if (random.below(8) == 0) b = {a.significand, static_cast<std::uint16_t>(a.signExponent ^ (random.next() & 0x8000))};
+        if ((op == Op::multiply || op == Op::divide) && random.below(6) == 0) {
+          b = make(random.next() & 1, kBias + 3, 0xA000000000000000);  // ten: the formatter's steps
+        }
         if (op == Op::add && random.below(4) == 0) {
           // An exact tie at the 64th bit: b is half a unit in the last place of a.
           a = make(random.next() & 1, kBias + random.below(100) - 50, kJ | random.next());

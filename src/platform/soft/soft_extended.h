@@ -70,27 +70,21 @@ CALCOMB_EXTENDED_OP bool roundNormal(bool sign, int exponent, std::uint64_t high
 CALCOMB_EXTENDED_OP bool isTen(Bits b) { return b.signExponent == kBias + 3 && b.significand == 0xA000000000000000; }
 
 // By ten exactly, the formatter's digit steps: the significand times 1.25 is
-// itself plus a quarter of itself, two bits below the last.
+// itself plus a quarter of itself, two bits below the last; when that carries
+// out of 64 bits, one more bit drops. No branch but the rare carry of the
+// rounding: which case a step is in cannot be predicted.
 CALCOMB_EXTENDED_OP bool multiplyByTen(Bits a, Bits* result) {
   int exponent = exponentOf(a);
-  if (exponent > 0x7FFF - 5) return false;
+  if (exponent > 0x7FFF - 6) return false;  // the result, even rounded up, stays finite
   std::uint64_t sum;
-  bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &sum);
-  std::uint64_t quarters = a.significand & 3;  // the bits below sum's last, in quarters
-  std::uint64_t significand;
-  bool up;
-  if (!carry) {
-    significand = sum;
-    up = quarters == 3 || (quarters == 2 && (sum & 1) != 0);
-    exponent += 3;
-  } else {
-    // 2^64 + sum: one more bit drops out; the dropped part is in eighths.
-    std::uint64_t eighths = (sum & 1) << 2 | quarters;
-    significand = std::uint64_t{1} << 63 | sum >> 1;
-    up = eighths > 4 || (eighths == 4 && (significand & 1) != 0);
-    exponent += 4;
-  }
-  if (up && ++significand == 0) {
+  const bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &sum);
+  const std::uint64_t quarters = a.significand & 3;
+  std::uint64_t significand = carry ? (std::uint64_t{1} << 63 | sum >> 1) : sum;
+  const std::uint64_t roundBit = carry ? (sum & 1) : (quarters >> 1);
+  const std::uint64_t sticky = carry ? (quarters != 0) : (quarters & 1);
+  significand += roundBit & (sticky | (significand & 1));
+  exponent += 3 + carry;
+  if (significand == 0) [[unlikely]] {
     significand = std::uint64_t{1} << 63;
     ++exponent;
   }
@@ -169,19 +163,21 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result) {
                      result);
 }
 
-// By ten exactly, the formatter's chain: the significand over 5, scaled.
-// The fifths of the remainder never end in binary, so there are no ties.
+// By ten exactly, the formatter's chain of divisions: the quotient's
+// significand is the dividend's times 1.6 (or 0.8, to keep 64 bits), and
+// those fractions times 2^128 are multiplied in exactly enough for the
+// rounding: the fraction of a fifth is 0, .2, .4, .6 or .8, never a tie, and
+// the error of the product stays below 2^-63 of a unit.
 CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result) {
   if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
-  std::uint64_t whole = a.significand / 5;
-  std::uint64_t remainder = a.significand - whole * 5;
-  int shift = a.significand >= 0xA000000000000000 ? 2 : 3;  // whole >= 2^61
-  // (remainder << shift) / 5 rounded to nearest, one nibble per case:
-  // remainder 0..4 shifted by 2 gives 0,1,2,2,3; by 3 gives 0,2,3,5,6.
-  constexpr std::uint64_t kRounded = 0x6532032210;
-  std::uint64_t quotient = (whole << shift) + (kRounded >> ((remainder + (shift - 2) * 5) * 4) & 15);
-  *result = Bits{quotient, static_cast<std::uint16_t>((a.signExponent & 0x8000) |
-                                                      (exponentOf(a) - 1 - shift))};
+  bool large = a.significand >= 0xA000000000000000;  // times 1.6 would need 65 bits
+  // 0.8 and 0.6 times 2^128, rounded up.
+  const std::uint64_t high = large ? 0xCCCCCCCCCCCCCCCC : 0x9999999999999999;
+  const std::uint64_t low = large ? 0xCCCCCCCCCCCCCCCD : 0x999999999999999A;
+  u128 product = u128{a.significand} * high + ((u128{a.significand} * low) >> 64);
+  std::uint64_t quotient = static_cast<std::uint64_t>(product >> 64) + (large ? 0 : a.significand);
+  quotient += static_cast<std::uint64_t>(product) >> 63;  // the fraction is at least a half
+  *result = Bits{quotient, static_cast<std::uint16_t>((a.signExponent & 0x8000) | (exponentOf(a) - (large ? 3 : 4)))};
   return true;
 }
 
