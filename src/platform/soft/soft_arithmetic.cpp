@@ -170,6 +170,23 @@ Bits roundToExtended(bool sign, int exponent, u128 significand, std::uint16_t co
   return pack(sign, r.exponent, r.kept << (64 - precision));
 }
 
+// numerator / divisor, for a quotient that fits 64 bits (the numerator's high
+// word below the divisor), with the remainder. One instruction where the
+// processor has it.
+std::uint64_t divideWide(u128 numerator, std::uint64_t divisor, std::uint64_t* remainder) {
+#if defined(__x86_64__)
+  std::uint64_t quotient;
+  asm("divq %[divisor]"
+      : "=a"(quotient), "=d"(*remainder)
+      : "a"(static_cast<std::uint64_t>(numerator)), "d"(static_cast<std::uint64_t>(numerator >> 64)),
+        [divisor] "rm"(divisor));
+  return quotient;
+#else
+  *remainder = static_cast<std::uint64_t>(numerator % divisor);
+  return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+}
+
 // Normalizes a non-zero 128-bit significand to bit 127; the exponent follows.
 void normalize(int& exponent, u128& significand) {
   std::uint64_t high = static_cast<std::uint64_t>(significand >> 64);
@@ -326,16 +343,16 @@ Bits divide(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
   if (x.kind == Kind::zero) return zero(sign);
   if (y.significand == 0xA000000000000000) return divideByFivePowerOfTwo(x, y, sign, controlWord, flags);
 
-  // Two long-division steps give a 128-bit quotient; the last remainder is
-  // the sticky bit.
+  // One long-division step gives the 64-bit quotient; its remainder gives
+  // the next bit (twice the remainder against the divisor) and whether
+  // anything follows, which is all any rounding needs.
   bool atLeastOne = x.significand >= y.significand;
   u128 numerator = u128{x.significand} << (atLeastOne ? 63 : 64);
-  std::uint64_t high = static_cast<std::uint64_t>(numerator / y.significand);
-  std::uint64_t remainder = static_cast<std::uint64_t>(numerator % y.significand);
-  u128 next = u128{remainder} << 64;
-  std::uint64_t low = static_cast<std::uint64_t>(next / y.significand);
-  bool sticky = next % y.significand != 0;
-  u128 quotient = (u128{high} << 64) | low | (sticky ? 1 : 0);
+  std::uint64_t remainder;
+  std::uint64_t high = divideWide(numerator, y.significand, &remainder);
+  bool nextBit = remainder >= y.significand - remainder;
+  bool sticky = nextBit ? remainder != y.significand - remainder : remainder != 0;
+  u128 quotient = (u128{high} << 64) | (u128{nextBit} << 63) | (sticky ? 1 : 0);
   int exponent = x.exponent - y.exponent + kBias - (atLeastOne ? 0 : 1);
   return roundToExtended(sign, exponent, quotient, controlWord, flags);
 }

@@ -181,6 +181,16 @@ CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result) {
   return true;
 }
 
+// By a power of two: exact, a change of exponent, while the result stays
+// normal.
+CALCOMB_EXTENDED_OP bool divideByPowerOfTwo(Bits a, Bits b, Bits* result) {
+  if (b.significand != std::uint64_t{1} << 63 || !nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
+  int exponent = exponentOf(a) - exponentOf(b) + kBias;
+  if (exponent < 1 || exponent >= 0x7FFF) return false;
+  *result = Bits{a.significand, static_cast<std::uint16_t>(((a.signExponent ^ b.signExponent) & 0x8000) | exponent)};
+  return true;
+}
+
 // -1, 0, 1 for normal operands and zeros; false for anything else.
 CALCOMB_EXTENDED_OP bool compare(Bits a, Bits b, int* order) {
   bool aZero = isZero(a);
@@ -300,7 +310,10 @@ class SoftExtended {
   }
   CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
     soft::Bits quotient;
-    if (soft::fast::divideByTen(a.bits_, b.bits_, &quotient)) return SoftExtended(quotient);
+    if (soft::fast::divideByTen(a.bits_, b.bits_, &quotient) ||
+        soft::fast::divideByPowerOfTwo(a.bits_, b.bits_, &quotient)) {
+      return SoftExtended(quotient);
+    }
     return a.arithmetic(soft::divide, b);
   }
 
