@@ -141,6 +141,19 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result) {
     bExponent = e;
   }
   int distance = aExponent - bExponent;
+  if (distance == 0 && aSign != bSign) {
+    // The formatter's steps (a value less its whole part, a quotient less
+    // the digits before it): within one binade the difference is exact.
+    std::uint64_t difference = a.significand - b.significand;
+    if (difference == 0) {
+      *result = Bits{0, 0};  // +0 to nearest
+      return true;
+    }
+    int shift = __builtin_clzll(difference);
+    if (aExponent - shift < 1) return false;
+    *result = Bits{difference << shift, static_cast<std::uint16_t>((aSign ? 0x8000 : 0) | (aExponent - shift))};
+    return true;
+  }
   if (distance >= 64) return false;
   u128 large = u128{a.significand} << 63;
   u128 small = (u128{b.significand} << 63) >> distance;
