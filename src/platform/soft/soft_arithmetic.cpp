@@ -5,6 +5,8 @@
 // gradual underflow, and with the masked responses to its exceptions.
 #include "platform/soft/soft_arithmetic.h"
 
+#include "platform/soft/soft_extended.h"
+
 #include <bit>
 #include <climits>
 
@@ -170,23 +172,6 @@ Bits roundToExtended(bool sign, int exponent, u128 significand, std::uint16_t co
   return pack(sign, r.exponent, r.kept << (64 - precision));
 }
 
-// numerator / divisor, for a quotient that fits 64 bits (the numerator's high
-// word below the divisor), with the remainder. One instruction where the
-// processor has it.
-std::uint64_t divideWide(u128 numerator, std::uint64_t divisor, std::uint64_t* remainder) {
-#if defined(__x86_64__)
-  std::uint64_t quotient;
-  asm("divq %[divisor]"
-      : "=a"(quotient), "=d"(*remainder)
-      : "a"(static_cast<std::uint64_t>(numerator)), "d"(static_cast<std::uint64_t>(numerator >> 64)),
-        [divisor] "rm"(divisor));
-  return quotient;
-#else
-  *remainder = static_cast<std::uint64_t>(numerator % divisor);
-  return static_cast<std::uint64_t>(numerator / divisor);
-#endif
-}
-
 // Normalizes a non-zero 128-bit significand to bit 127; the exponent follows.
 void normalize(int& exponent, u128& significand) {
   std::uint64_t high = static_cast<std::uint64_t>(significand >> 64);
@@ -349,7 +334,7 @@ Bits divide(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
   bool atLeastOne = x.significand >= y.significand;
   u128 numerator = u128{x.significand} << (atLeastOne ? 63 : 64);
   std::uint64_t remainder;
-  std::uint64_t high = divideWide(numerator, y.significand, &remainder);
+  std::uint64_t high = fast::divideWide(numerator, y.significand, &remainder);
   bool nextBit = remainder >= y.significand - remainder;
   bool sticky = nextBit ? remainder != y.significand - remainder : remainder != 0;
   u128 quotient = (u128{high} << 64) | (u128{nextBit} << 63) | (sticky ? 1 : 0);

@@ -194,6 +194,44 @@ CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result) {
   return true;
 }
 
+// numerator / divisor, for a quotient that fits 64 bits (the numerator's high
+// word below the divisor), with the remainder. One instruction where the
+// processor has it.
+CALCOMB_EXTENDED_OP std::uint64_t divideWide(u128 numerator, std::uint64_t divisor, std::uint64_t* remainder) {
+#if defined(__x86_64__)
+  std::uint64_t quotient;
+  asm("divq %[divisor]"
+      : "=a"(quotient), "=d"(*remainder)
+      : "a"(static_cast<std::uint64_t>(numerator)), "d"(static_cast<std::uint64_t>(numerator >> 64)),
+        [divisor] "rm"(divisor));
+  return quotient;
+#else
+  *remainder = static_cast<std::uint64_t>(numerator % divisor);
+  return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+}
+
+// Normal by normal, to a normal quotient: one long-division step gives the
+// 64-bit quotient, and its remainder the rounding (the next bit: twice the
+// remainder against the divisor; anything after it: what remains).
+CALCOMB_EXTENDED_OP bool divide(Bits a, Bits b, Bits* result) {
+  if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
+  bool atLeastOne = a.significand >= b.significand;
+  std::uint64_t remainder;
+  std::uint64_t quotient = divideWide(u128{a.significand} << (atLeastOne ? 63 : 64), b.significand, &remainder);
+  int exponent = exponentOf(a) - exponentOf(b) + kBias - (atLeastOne ? 0 : 1);
+  std::uint64_t rest = b.significand - remainder;
+  bool nextBit = remainder >= rest;
+  bool sticky = nextBit ? remainder != rest : remainder != 0;
+  if (nextBit && (sticky || (quotient & 1)) && ++quotient == 0) {
+    quotient = std::uint64_t{1} << 63;
+    ++exponent;
+  }
+  if (exponent < 1 || exponent >= 0x7FFF) return false;
+  *result = Bits{quotient, static_cast<std::uint16_t>(((a.signExponent ^ b.signExponent) & 0x8000) | exponent)};
+  return true;
+}
+
 // By a power of two: exact, a change of exponent, while the result stays
 // normal.
 CALCOMB_EXTENDED_OP bool divideByPowerOfTwo(Bits a, Bits b, Bits* result) {
@@ -324,7 +362,8 @@ class SoftExtended {
   CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
     soft::Bits quotient;
     if (soft::fast::divideByTen(a.bits_, b.bits_, &quotient) ||
-        soft::fast::divideByPowerOfTwo(a.bits_, b.bits_, &quotient)) {
+        soft::fast::divideByPowerOfTwo(a.bits_, b.bits_, &quotient) ||
+        soft::fast::divide(a.bits_, b.bits_, &quotient)) {
       return SoftExtended(quotient);
     }
     return a.arithmetic(soft::divide, b);
