@@ -1,6 +1,6 @@
 // The operating-system layer: the few calls the runtime needs, under the names
 // of the calls they stand in for. Nothing above this directory includes an OS
-// header; a Windows build would put the real calls behind the same names.
+// header; on Windows the real calls stand behind the same names.
 #pragma once
 
 #include <cstddef>
