@@ -16,8 +16,10 @@ struct TrapRow {
   TrapKind kind;
 };
 
-// Exception code -> run-time error and reset flag. On Linux the signals
-// arrive as these codes (platform/exceptions_linux.cpp):
+// Exception code -> run-time error and reset flag. On Windows the codes
+// arrive as the system raises them; the software extended type raises the
+// FLT_ codes itself. On Linux the signals arrive as these codes
+// (platform/linux/exceptions_linux.cpp):
 //   SIGSEGV                        -> ACCESS_VIOLATION (216), or STACK_OVERFLOW
 //                                     (202) when the fault lies within 64 KiB
 //                                     of the stack pointer
