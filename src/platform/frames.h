@@ -19,7 +19,10 @@ bool readFrameLink(const void* frame, const void* codeAddress, FrameLink* link);
 
 // The frame of the routine that called the routine owning frame (in which
 // codeAddress lies); null when it cannot be read.
-const void* callerFrame(const void* frame, const void* codeAddress);
+inline const void* callerFrame(const void* frame, const void* codeAddress) {
+  FrameLink link;
+  return readFrameLink(frame, codeAddress, &link) ? link.parent : nullptr;
+}
 
 // Calls routine with an empty frame chain: routine's frame has a null parent,
 // so a walk that starts inside it ends there and never lists its caller.

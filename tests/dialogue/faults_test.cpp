@@ -56,32 +56,18 @@ TEST(Faults, WriteErrorsGive101) {
 
 // A reader that goes away halfway: the first failing line end stops the run.
 TEST(Faults, ReaderLeavingHalfwayGives101) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  int in[2];
-  ASSERT_EQ(pipe(in), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    execProgram();
-  }
-  close(in[0]);
-  close(out[1]);
+  int toChild;
+  int fromChild;
+  pid_t pid = startOnPipes(toChild, fromChild);
+  ASSERT_GT(pid, 0);
   char first[10];
-  ASSERT_EQ(read(out[0], first, sizeof first), 10);  // like `calcomb | head -c 10`
-  close(out[0]);
+  ASSERT_EQ(read(fromChild, first, sizeof first), 10);  // like `calcomb | head -c 10`
+  close(fromChild);
   std::string answers;
   for (int i = 0; i < 100; ++i) answers += "0\n0\n";
-  signal(SIGPIPE, SIG_IGN);
-  ssize_t ignored = write(in[1], answers.data(), answers.size());
+  ssize_t ignored = write(toChild, answers.data(), answers.size());
   (void)ignored;
-  close(in[1]);
+  close(toChild);
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));

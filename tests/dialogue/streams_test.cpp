@@ -27,33 +27,6 @@ const std::string combinationsOf5And3 =
 
 void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-void setNonBlocking(int fd) { ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0); }
-
-// Starts the binary on two pipes and hands back our ends.
-pid_t start(int& toChild, int& fromChild, bool nonBlockingInput, bool nonBlockingOutput) {
-  int in[2];
-  int out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return -1;
-  signal(SIGPIPE, SIG_IGN);  // a program that stopped reading fails the test, not kills it
-  // The flag belongs to the open pipe, which the child shares.
-  if (nonBlockingInput) setNonBlocking(in[0]);
-  if (nonBlockingOutput) setNonBlocking(out[1]);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    execProgram();
-  }
-  close(in[0]);
-  close(out[1]);
-  toChild = in[1];
-  fromChild = out[0];
-  return pid;
-}
 
 std::string readAll(int fd, int pauseBetweenReads) {
   std::string text;
@@ -76,7 +49,7 @@ int exitCodeOf(pid_t pid) {
 TEST(NonBlocking, SlowWriterIsWaitedFor) {
   int toChild;
   int fromChild;
-  pid_t pid = start(toChild, fromChild, true, false);
+  pid_t pid = startOnPipes(toChild, fromChild, true, false);
   ASSERT_GT(pid, 0);
   for (const char* line : {"4\n", "5 3\n", "5\n"}) {
     pause(100);  // the program finds nothing to read meanwhile
@@ -90,7 +63,7 @@ TEST(NonBlocking, SlowWriterIsWaitedFor) {
 TEST(NonBlocking, SlowReaderIsWaitedFor) {
   int toChild;
   int fromChild;
-  pid_t pid = start(toChild, fromChild, false, true);
+  pid_t pid = startOnPipes(toChild, fromChild, false, true);
   ASSERT_GT(pid, 0);
   // About 200 KB of output, far more than a pipe holds while nobody reads.
   std::string input;
@@ -112,7 +85,7 @@ ChildResult runStreamed(const std::string& prefix, char filler, std::size_t coun
                         const std::string& suffix) {
   int toChild;
   int fromChild;
-  pid_t pid = start(toChild, fromChild, false, false);
+  pid_t pid = startOnPipes(toChild, fromChild);
   if (pid <= 0) return {};
   const std::string chunk(64 * 1024, filler);
   bool open = write(toChild, prefix.data(), prefix.size()) >= 0;

@@ -39,16 +39,8 @@ TEST_P(TrapProbe, FaultBecomesItsReport) {
   setup.program = trapProbePath();
   setup.arguments = {c.fault};
   ChildResult run = runProgram(setup);
-  std::string text = normalizeReports(run.output);
-  std::string head = "Runtime error " + std::to_string(c.errorNumber) + " at $ADDR\r\n  $ADDR\r\n";
-  ASSERT_EQ(text.substr(0, head.size()), head) << run.output;
-  std::string trace = text.substr(head.size());
   int lines = 0;
-  while (trace.compare(0, 3, "  $") == 0 && trace.size() >= 13 && trace.compare(11, 2, "\r\n") == 0) {
-    trace.erase(0, 13);
-    ++lines;
-  }
-  EXPECT_EQ(trace, "\r\n");
+  EXPECT_EQ(withoutBackTrace(run.output, &lines), reportText(static_cast<unsigned>(c.errorNumber)));
   EXPECT_EQ(lines, c.backTraceLines);
   EXPECT_EQ(run.exitCode, c.errorNumber);
 }

@@ -40,20 +40,6 @@ ChildResult runFaultInChild(void (*fault)()) {
   });
 }
 
-// Splits a report into its first two lines and the back-trace lines after them.
-std::string withoutBackTrace(const std::string& report, int* backTraceLines) {
-  std::string text = normalizeReports(report);
-  *backTraceLines = 0;
-  std::size_t head = text.find("  $ADDR\r\n");
-  if (head == std::string::npos) return text;
-  head += 9;
-  while (text.compare(head, 3, "  $") == 0 && text.size() >= head + 13) {
-    text.erase(head, 13);
-    ++*backTraceLines;
-  }
-  return text;
-}
-
 struct FaultCase {
   const char* name;
   void (*fault)();

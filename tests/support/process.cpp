@@ -212,6 +212,49 @@ std::string normalizeReports(const std::string& output) {
   return result + output.substr(last);
 }
 
+int startOnPipes(int& toChild, int& fromChild, bool nonBlockingInput, bool nonBlockingOutput) {
+  int in[2];
+  int out[2];
+  if (pipe(in) != 0) return -1;
+  if (pipe(out) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return -1;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  // The flag belongs to the open pipe end, which the child shares.
+  if (nonBlockingInput) fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK);
+  if (nonBlockingOutput) fcntl(out[1], F_SETFL, fcntl(out[1], F_GETFL) | O_NONBLOCK);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    execProgram();
+  }
+  close(in[0]);
+  close(out[1]);
+  toChild = in[1];
+  fromChild = out[0];
+  return pid;
+}
+
+std::string withoutBackTrace(const std::string& output, int* backTraceLines) {
+  std::string text = normalizeReports(output);
+  *backTraceLines = 0;
+  std::size_t head = text.find("  $ADDR\r\n");
+  if (head == std::string::npos) return text;
+  head += 9;
+  while (text.compare(head, 3, "  $") == 0 && text.size() >= head + 13) {
+    text.erase(head, 13);
+    ++*backTraceLines;
+  }
+  return text;
+}
+
 void execProgram(const std::string& program, const std::vector<std::string>& arguments) {
   const char* fromEnvironment = std::getenv("CALCOMB_RUNNER");
   std::string runner = fromEnvironment ? fromEnvironment : CALCOMB_RUNNER;

@@ -56,6 +56,17 @@ std::string trapProbePath();
 // CALCOMB_TARGET says so, else the one the tests run on.
 bool targetIsWindows();
 
+// Starts the calculator with standard input and output on two new pipes and
+// hands back their other ends; our writes to a child that has stopped reading
+// fail instead of killing the test. The child's ends can be made
+// non-blocking, as another program may leave them. Returns the child's pid,
+// or -1.
+int startOnPipes(int& toChild, int& fromChild, bool nonBlockingInput = false, bool nonBlockingOutput = false);
+
+// The report in output with its address normalized and its back-trace lines
+// taken out; *backTraceLines says how many there were.
+std::string withoutBackTrace(const std::string& output, int* backTraceLines);
+
 // Replaces the calling (child) process with program (the calculator if
 // empty) and its arguments, through the runner prefix when there is one:
 // CALCOMB_RUNNER from the environment, else the build's (qemu for a foreign

@@ -12,9 +12,4 @@ bool readFrameLink(const void* frame, const void*, FrameLink* link) {
   return true;
 }
 
-const void* callerFrame(const void* frame, const void* codeAddress) {
-  FrameLink link;
-  return readFrameLink(frame, codeAddress, &link) ? link.parent : nullptr;
-}
-
 }  // namespace platform
