@@ -37,7 +37,7 @@ std::string output;
 std::jmp_buf endOfRun;
 std::uint32_t exitCode;
 
-bool fakeRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, std::uint32_t* error) {
+bool fakeRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, platform::ErrorCode* error) {
   *count = 0;
   if (inputAt == inputSize) {
     if (inputEnding == 0) return true;

@@ -33,7 +33,7 @@ struct Feed {
 
 Feed feed;
 
-bool splitRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, std::uint32_t* error) {
+bool splitRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, platform::ErrorCode* error) {
   *count = 0;
   if (feed.at == feed.size) {
     if (!feed.endsInError) return true;
@@ -53,7 +53,7 @@ bool splitRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t
   return true;
 }
 
-bool noWrite(platform::Handle, const void*, std::uint32_t, std::uint32_t* count, std::uint32_t* error) {
+bool noWrite(platform::Handle, const void*, std::uint32_t, std::uint32_t* count, platform::ErrorCode* error) {
   *count = 0;
   *error = EIO;
   return false;

@@ -9,11 +9,9 @@ ShortText formatReal(platform::Extended value, std::int32_t width, std::int32_t 
   return format_real_impl::format(value, width, decimals);
 }
 
-void writeReal(int kind, std::int32_t decimals, std::int32_t width, TextStream& stream,
-               platform::Extended value) {
-  (void)kind;  // kDoubleKind is the only one there is
+void writeReal(TextStream& stream, platform::Extended value, std::int32_t width, std::int32_t decimals) {
   if (ioResult != 0) return;
-  writeText(width, stream, formatReal(value, width, decimals).view());
+  writeText(stream, formatReal(value, width, decimals).view(), width);
 }
 
 }  // namespace console

@@ -12,9 +12,6 @@ namespace console {
 inline constexpr std::int32_t kNoWidth = -32767;
 inline constexpr std::int32_t kNoDecimals = -1;
 
-// The only kind of real the system writes: a double widened to extended.
-inline constexpr int kDoubleKind = 1;
-
 // value in a field of width (kNoWidth: 23) with decimals digits after the
 // point, or, with decimals negative, in the scientific layout with as many
 // significant digits as the width allows (16 at most).
@@ -22,8 +19,8 @@ inline constexpr int kDoubleKind = 1;
 //   formatReal(10, 8, 0)                   == "      10"
 ShortText formatReal(platform::Extended value, std::int32_t width, std::int32_t decimals);
 
-// Appends formatReal(value, width, decimals) through writeText.
-void writeReal(int kind, std::int32_t decimals, std::int32_t width, TextStream& stream,
-               platform::Extended value);
+// Appends formatReal(value, width, decimals) through writeText. The value is
+// a double widened exactly, the only kind of real the system writes.
+void writeReal(TextStream& stream, platform::Extended value, std::int32_t width, std::int32_t decimals);
 
 }  // namespace console

@@ -26,20 +26,23 @@ constexpr std::size_t kMostZerosAtOnce = 40;
 constexpr int kRingSize = 18;  // 16 digits and one rounding digit are ever read
 static_assert(kPrecision + 1 < kRingSize);
 
+// The constants of the conversion and the three thresholds formed from them,
+// each by one extended subtraction: just below 1, 0.1 and 5 by 10^-15, so
+// that a value that close below a power of ten counts as reaching it.
 template <typename Extended>
-Extended ten() { return Extended::fromInt32(10); }
-template <typename Extended>
-Extended one() { return Extended::fromInt32(1); }
-template <typename Extended>
-Extended five() { return Extended::fromInt32(5); }
-template <typename Extended>
-Extended half() { return Extended::fromBits(0x3FFE, std::uint64_t{1} << 63); }
-// 14757395258967641293 * 2^-67, the extended value nearest to 0.1.
-template <typename Extended>
-Extended tenth() { return Extended::fromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD); }
-// 10384593717069655257 * 2^-113, the extended value nearest to 10^-15.
-template <typename Extended>
-Extended epsilon() { return Extended::fromBits(0x3FCD, 0x901D7CF73AB0ACD9); }
+struct Constants {
+  Extended zero = Extended::fromInt32(0);
+  Extended one = Extended::fromInt32(1);
+  Extended ten = Extended::fromInt32(10);
+  Extended half = Extended::fromBits(0x3FFE, std::uint64_t{1} << 63);
+  // 14757395258967641293 * 2^-67, the extended value nearest to 0.1.
+  Extended tenth = Extended::fromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
+  // 10384593717069655257 * 2^-113, the extended value nearest to 10^-15.
+  Extended epsilon = Extended::fromBits(0x3FCD, 0x901D7CF73AB0ACD9);
+  Extended belowOne = one - epsilon;                           // 18446744073709533169 * 2^-64
+  Extended belowTenth = tenth - epsilon;                       // 14757395258967493719 * 2^-67
+  Extended belowFive = Extended::fromInt32(5) - epsilon;       // 11529215046068467454 * 2^-61
+};
 
 // The digit text: position 1 is the sign slot, 2 the carry slot, digits from 3.
 class DigitText {
@@ -91,27 +94,29 @@ inline void appendExponent(ShortText& text, std::int32_t exponent) {
 // Inserts the decimal point and the zeros the fixed layout needs,
 // then keeps `decimals` digits behind the point (none: no point either).
 inline void layOutFixed(ShortText& text, bool negative, std::int32_t exponent, std::int32_t decimals) {
-  std::int32_t t = 3;
+  // The 1-based position of the first digit: behind the sign, if any.
+  std::int32_t first = 3;
   if (!negative) {
     text.erase(0);
-    t = 2;
+    first = 2;
   }
   if (exponent >= 0) {
     auto length = static_cast<std::int32_t>(text.size());
-    if (length < t + exponent + decimals - 1) {
-      auto zeros = static_cast<std::size_t>(t + exponent + decimals - length);
+    if (length < first + exponent + decimals - 1) {
+      auto zeros = static_cast<std::size_t>(first + exponent + decimals - length);
       text.insert(text.size(), zeros < kMostZerosAtOnce ? zeros : kMostZerosAtOnce, '0');
     }
-    text.insert(static_cast<std::size_t>(t + exponent - 1), 1, '.');
+    text.insert(static_cast<std::size_t>(first + exponent - 1), 1, '.');
   } else {
     auto zeros = static_cast<std::size_t>(-exponent);
-    text.insert(static_cast<std::size_t>(t - 2), zeros < kMostZerosAtOnce ? zeros : kMostZerosAtOnce,
+    text.insert(static_cast<std::size_t>(first - 2), zeros < kMostZerosAtOnce ? zeros : kMostZerosAtOnce,
                 '0');
-    text.insert(static_cast<std::size_t>(t - 1), 1, '.');
+    text.insert(static_cast<std::size_t>(first - 1), 1, '.');
   }
   std::size_t point = text.view().find('.');
   text.truncate(decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
 }
+
 
 template <typename Extended>
 ShortText specialValueText(Extended value) {
@@ -119,106 +124,187 @@ ShortText specialValueText(Extended value) {
   return ShortText(value.signBit() ? "-Inf" : "+Inf");
 }
 
+// The chain of rounded tenths of a magnitude, q, q / 10, q / 100, ..., each
+// divided from the one before. Only the latest kRingSize are kept; the
+// digits read them back from the latest.
 template <typename Extended>
-ShortText format(Extended value, std::int32_t w, std::int32_t f) {
-  if (w == kNoWidth) w = kMaxLength;
-  ShortText result;
-  if (value.biasedExponent() == 0x7FFF) {
-    result = specialValueText(value);
-  } else {
-    const Extended t1 = one<Extended>() - epsilon<Extended>();
-    const Extended t01 = tenth<Extended>() - epsilon<Extended>();
-    const Extended t5 = five<Extended>() - epsilon<Extended>();
-
-    bool negative = value.signBit();
-    Extended a = value.magnitude();
-
-    std::int32_t p = kPrecision;
-    if (f > kMostDecimals) f = kMostDecimals;
-    if (f < 0) {
-      if (0 <= w && w < kMinLength) w = kMinLength;
-      if (0 < w && w < kMaxLength) p = w - 7;
-    }
-
-    DigitText digits;
-    std::int32_t e = 0;
-
-    // Integer digits from the chain of rounded tenths of a.
-    Extended quotients[kRingSize];
-    const Extended tenValue = ten<Extended>();
-    Extended q = a;
-    std::int32_t k = 0;
-    int slot = 0;  // k % kRingSize, kept without a division in this hot loop
-    while (q > t1) {
-      quotients[slot] = q;
+class Quotients {
+ public:
+  // Divides until the quotient no longer exceeds belowOne; returns how many
+  // quotients there were.
+  std::int32_t collect(Extended magnitude, const Constants<Extended>& c) {
+    std::int32_t count = 0;
+    int slot = 0;  // count % kRingSize, kept without a division in this hot loop
+    for (Extended q = magnitude; q > c.belowOne; q = q / c.ten) {
+      ring_[slot] = q;
       slot = slot + 1 == kRingSize ? 0 : slot + 1;
-      ++k;
-      q = q / tenValue;
+      ++count;
     }
-    if (k != 0) {
-      e = k - 1;
-      Extended prev = Extended::fromInt32(0);
-      std::int32_t j = k - 1;
-      do {
-        const Extended& quotient = quotients[j % kRingSize];
-        digits.writeDigit((quotient - prev).truncated().toInt32());
-        --p;
-        prev = quotient.truncated() * ten<Extended>();
-        --j;
-      } while (!(j < 0 || p == 0));
-      if (p == 0 && j >= 0) {
-        p = -1;
-        if ((quotients[j % kRingSize] - prev).truncated() > t5) digits.addOne(digits.last());
-      }
-    }
+    latest_ = slot == 0 ? kRingSize - 1 : slot - 1;
+    return count;
+  }
 
-    if (a > t1) a = a - a.truncated();
-    if (f >= 0 && p > f) p = f;
+  // The latest quotient not yet read, then the one before it, and so on.
+  const Extended& next() {
+    const Extended& quotient = ring_[latest_];
+    latest_ = latest_ == 0 ? kRingSize - 1 : latest_ - 1;
+    return quotient;
+  }
 
-    // Below one: scale up to the first digit.
-    if (digits.last() == 2 && a != Extended::fromInt32(0)) {
-      while (a < t01) {
-        a = a * ten<Extended>();
-        --e;
-        if (f >= 0) --p;
-      }
-      --e;
-    }
+ private:
+  Extended ring_[kRingSize];
+  int latest_ = 0;
+};
 
-    if (p >= 0) {
-      Extended m = one<Extended>();
-      for (std::int32_t i = 0; i < p; ++i) m = m * ten<Extended>();
-      Extended r = half<Extended>() / m;
-      if (a >= r) a = a + r;
-      if (a.truncated() == one<Extended>()) {
-        digits.addOne(digits.last());
-        a = a - a.truncated();
-      }
-      for (std::int32_t i = 0; i < p; ++i) {
-        a = a > t1 ? (a - a.truncated()) * ten<Extended>() : a * ten<Extended>();
-        digits.writeDigit(a.truncated().toInt32());
-      }
-    }
+// One conversion of a finite magnitude into its digit text and decimal
+// exponent, in the steps of formatReal.
+template <typename Extended>
+class Conversion {
+ public:
+  // digitsToGo: the significant digits wanted; decimals: the digits behind
+  // the point, or negative for the scientific layout.
+  Conversion(Extended magnitude, std::int32_t digitsToGo, std::int32_t decimals)
+      : rest_(magnitude), digitsToGo_(digitsToGo), decimals_(decimals) {}
 
-    result = digits.text();
-    result.truncate(static_cast<std::size_t>(digits.last()));
-    if (result[1] == '0') {
-      result.erase(1);
-    } else {
-      ++e;  // a carry reached the carry slot
-    }
-    if (negative) result[0] = '-';
-
-    if (f < 0 || e > kScientificThreshold) {
-      result.insert(2, 1, '.');
-      appendExponent(result, e);
-    } else {
-      layOutFixed(result, negative, e, f);
+  // The digits of the magnitude's integer part, from its tenths: the digit
+  // of each is what it holds beyond ten times the whole part of the one
+  // after it. When the wanted digits run out first, the next quotient's
+  // digit rounds them (5 or more, with the tolerance, rounds up) and no
+  // fraction digit follows.
+  void writeIntegerDigits() {
+    Quotients<Extended> quotients;
+    std::int32_t left = quotients.collect(rest_, c_);
+    if (left == 0) return;
+    exponent_ = left - 1;
+    Extended tensBefore = c_.zero;
+    do {
+      const Extended& quotient = quotients.next();
+      digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
+      --digitsToGo_;
+      tensBefore = quotient.truncated() * c_.ten;
+      --left;
+    } while (left > 0 && digitsToGo_ != 0);
+    if (digitsToGo_ == 0 && left > 0) {
+      digitsToGo_ = -1;
+      if ((quotients.next() - tensBefore).truncated() > c_.belowFive) digits_.addOne(digits_.last());
     }
   }
-  auto length = static_cast<std::int32_t>(result.size());
-  if (length < w) result.insert(0, static_cast<std::size_t>(w - length), ' ');
-  return result;
+
+  // Leaves the fraction of the magnitude (not of the last quotient), and
+  // no more fraction digits to go than the decimals asked for.
+  void keepFraction() {
+    if (rest_ > c_.belowOne) rest_ = rest_ - rest_.truncated();
+    if (decimals_ >= 0 && digitsToGo_ > decimals_) digitsToGo_ = decimals_;
+  }
+
+  // A magnitude below one, scaled by tens up to its first digit; in the
+  // fixed layout each leading zero takes one of the digits to go.
+  void scaleBelowOne() {
+    if (digits_.last() != 2 || rest_ == c_.zero) return;
+    while (rest_ < c_.belowTenth) {
+      rest_ = rest_ * c_.ten;
+      --exponent_;
+      if (decimals_ >= 0) --digitsToGo_;
+    }
+    --exponent_;
+  }
+
+  // Rounds the fraction by half a unit of its last digit, then takes its
+  // digits by repeated multiplication by ten and truncation.
+  void writeFractionDigits() {
+    if (digitsToGo_ < 0) return;
+    Extended unit = c_.one;
+    for (std::int32_t i = 0; i < digitsToGo_; ++i) unit = unit * c_.ten;
+    Extended halfUnit = c_.half / unit;
+    if (rest_ >= halfUnit) rest_ = rest_ + halfUnit;
+    if (rest_.truncated() == c_.one) {
+      digits_.addOne(digits_.last());
+      rest_ = rest_ - rest_.truncated();
+    }
+    for (std::int32_t i = 0; i < digitsToGo_; ++i) {
+      rest_ = rest_ > c_.belowOne ? (rest_ - rest_.truncated()) * c_.ten : rest_ * c_.ten;
+      digits_.writeDigit(rest_.truncated().toInt32());
+    }
+  }
+
+  // The sign slot and the digits; a carry that reached the carry slot makes
+  // it the first digit and the exponent one more.
+  ShortText signAndDigits(bool negative) {
+    ShortText text = digits_.text();
+    text.truncate(static_cast<std::size_t>(digits_.last()));
+    if (text[1] == '0') {
+      text.erase(1);
+    } else {
+      ++exponent_;
+    }
+    if (negative) text[0] = '-';
+    return text;
+  }
+
+  std::int32_t exponent() const { return exponent_; }
+
+ private:
+  Constants<Extended> c_;
+  Extended rest_;  // the magnitude, then its fraction as the digits are taken
+  DigitText digits_;
+  std::int32_t exponent_ = 0;  // decimal
+  std::int32_t digitsToGo_;    // negative: no fraction digits at all
+  std::int32_t decimals_;
+};
+
+// The field and the significant digits of a finite value: the scientific
+// layout (no decimals given) fills a width from 9 to 22 with width - 7
+// digits, and widens a smaller one to 9.
+struct Field {
+  std::int32_t width;
+  std::int32_t decimals;
+  std::int32_t digits;
+};
+
+inline Field fieldFor(std::int32_t width, std::int32_t decimals) {
+  Field field{width, decimals < kMostDecimals ? decimals : kMostDecimals, kPrecision};
+  if (field.decimals < 0) {
+    if (0 <= field.width && field.width < kMinLength) field.width = kMinLength;
+    if (0 < field.width && field.width < kMaxLength) field.digits = field.width - 7;
+  }
+  return field;
+}
+
+template <typename Extended>
+ShortText formatFinite(Extended value, const Field& field) {
+  const bool negative = value.signBit();  // a negative zero too
+  Conversion<Extended> conversion(value.magnitude(), field.digits, field.decimals);
+  conversion.writeIntegerDigits();
+  conversion.keepFraction();
+  conversion.scaleBelowOne();
+  conversion.writeFractionDigits();
+  ShortText text = conversion.signAndDigits(negative);
+  const std::int32_t exponent = conversion.exponent();
+  if (field.decimals < 0 || exponent > kScientificThreshold) {
+    text.insert(2, 1, '.');
+    appendExponent(text, exponent);
+  } else {
+    layOutFixed(text, negative, exponent, field.decimals);
+  }
+  return text;
+}
+
+// formatReal: value in a field of width, with decimals digits behind the
+// point, or negative decimals for the scientific layout.
+template <typename Extended>
+ShortText format(Extended value, std::int32_t width, std::int32_t decimals) {
+  if (width == kNoWidth) width = kMaxLength;
+  ShortText text;
+  if (value.biasedExponent() == 0x7FFF) {
+    text = specialValueText(value);
+  } else {
+    const Field field = fieldFor(width, decimals);
+    text = formatFinite(value, field);
+    width = field.width;
+  }
+  auto length = static_cast<std::int32_t>(text.size());
+  if (length < width) text.insert(0, static_cast<std::size_t>(width - length), ' ');
+  return text;
 }
 
 }  // namespace console::format_real_impl

@@ -18,9 +18,9 @@ unsigned char current(const TextStream& stream) { return stream.buffer[stream.re
 // pending ioResult.
 void refill(TextStream& stream) {
   std::uint32_t got = 0;
-  if (!platform::ReadFile(stream.handle, stream.buffer, TextStream::kBufferSize, &got)) {
-    std::uint32_t error = platform::GetLastError();
-    if (error != platform::ERROR_BROKEN_PIPE) ioResult = osErrorToIoResult(error);
+  if (!platform::readBytes(stream.handle, stream.buffer, TextStream::kBufferSize, &got)) {
+    platform::ErrorCode error = platform::lastError();
+    if (!platform::isBrokenPipe(error)) ioResult = osErrorToIoResult(error);
     got = 0;
   }
   stream.fill = got;

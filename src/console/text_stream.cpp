@@ -15,8 +15,8 @@ constexpr char kLineEnd[] = {'\r', '\n'};
 
 void flushOutput(TextStream& stream) {
   std::uint32_t written = 0;
-  if (!platform::WriteFile(stream.handle, stream.buffer, stream.pending, &written)) {
-    ioResult = osErrorToIoResult(platform::GetLastError());
+  if (!platform::writeBytes(stream.handle, stream.buffer, stream.pending, &written)) {
+    ioResult = osErrorToIoResult(platform::lastError());
   }
   if (written != stream.pending) ioResult = kWriteFailed;
   stream.pending = 0;  // what was not written is dropped
@@ -66,16 +66,16 @@ void openStream(TextStream& stream, platform::Handle handle, StreamMode mode) {
 TextStream& standardInput() { return inputStream; }
 TextStream& standardOutput() { return outputStream; }
 
-void writeText(std::int32_t width, TextStream& stream, std::string_view text) {
+void writeText(TextStream& stream, std::string_view text, std::int32_t width) {
   if (!readyForOutput(stream)) return;
   auto length = static_cast<std::int32_t>(text.size());
   if (width > length) append(stream, nullptr, static_cast<std::uint32_t>(width - length));
   append(stream, text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
-void writeInteger(std::int32_t width, TextStream& stream, std::int32_t value) {
+void writeInteger(TextStream& stream, std::int32_t value, std::int32_t width) {
   if (ioResult != 0) return;
-  writeText(width, stream, formatInteger(value).view());
+  writeText(stream, formatInteger(value).view(), width);
 }
 
 void writeLineEnd(TextStream& stream) {
@@ -104,8 +104,8 @@ ShortText formatInteger(std::int32_t value) {
 // 150 to 162, one of the "access denied" kind gives 5, and any other code
 // passes through. Which platform codes fall into which group is the
 // platform's table.
-std::uint16_t osErrorToIoResult(std::uint32_t osError) {
-  if (std::uint32_t device = platform::deviceErrorCode(osError)) {
+std::uint16_t osErrorToIoResult(platform::ErrorCode osError) {
+  if (std::uint32_t device = platform::deviceErrorNumber(osError)) {
     return static_cast<std::uint16_t>(device + 131);
   }
   if (platform::isAccessError(osError)) return 5;

@@ -38,8 +38,12 @@ bool readInteger(TextStream& stream, std::int32_t& destination);
 // lone CR), never reading past an LF.
 void readLineEnd(TextStream& stream);
 
-void writeText(std::int32_t width, TextStream& stream, std::string_view text);
-void writeInteger(std::int32_t width, TextStream& stream, std::int32_t value);
+// Appends text, or value in decimal, right-aligned in a field of width
+// characters by leading blanks; never cut. The dialogue and the report
+// write with no field at all.
+void writeText(TextStream& stream, std::string_view text, std::int32_t width = 0);
+void writeInteger(TextStream& stream, std::int32_t value, std::int32_t width = 0);
+// Ends the line (CR LF) and writes the stream out.
 void writeLineEnd(TextStream& stream);
 
 ShortText formatInteger(std::int32_t value);
@@ -47,6 +51,7 @@ ShortText formatInteger(std::int32_t value);
 // Parses a numeric token by the reader's syntax; false if it is not one.
 bool parseInteger(std::string_view token, std::int32_t& value);
 
-std::uint16_t osErrorToIoResult(std::uint32_t osError);
+// The I/O result for a failed read or write with the system's error code.
+std::uint16_t osErrorToIoResult(platform::ErrorCode osError);
 
 }  // namespace console

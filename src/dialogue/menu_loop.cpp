@@ -37,18 +37,25 @@ CALCOMB_IN_MENU_FRAME std::int16_t low16(std::int32_t value) {
   return static_cast<std::int16_t>(value);
 }
 
+// What a calculation reads: N alone, or N and K.
+enum class Values { n, nAndK };
+
+// How a result is written: the scientific layout of calculations 1 to 3, or
+// the whole number of combinations in a field of 8.
+enum class Layout { scientific, wholeNumber };
+
 // One output statement of a single text.
 CALCOMB_IN_MENU_FRAME void writeLine(const char* text) {
   TextStream& out = console::standardOutput();
-  console::writeText(0, out, text);
+  console::writeText(out, text);
   ioCheck();
   console::writeLineEnd(out);
   ioCheck();
 }
 
-CALCOMB_IN_MENU_FRAME void writeHeading(const char* title, bool askForK) {
+CALCOMB_IN_MENU_FRAME void writeHeading(const char* title, Values values) {
   writeLine(title);
-  if (askForK) {
+  if (values == Values::nAndK) {
     writeLine("Scrivere i valori di N e di K");
     writeLine("separati da uno spazio e poi premere return");
   } else {
@@ -83,13 +90,13 @@ CALCOMB_IN_MENU_FRAME void readExitAnswer() {
 
 // N, and K when asked for, on one line or two; the rest of the last line
 // thrown away. Each number is stored only after its check.
-CALCOMB_IN_MENU_FRAME void readValues(bool withK) {
+CALCOMB_IN_MENU_FRAME void readValues(Values values) {
   TextStream& in = console::standardInput();
   std::int32_t value;
   console::readInteger(in, value);
   ioCheck();
   n = low16(value);
-  if (withK) {
+  if (values == Values::nAndK) {
     console::readInteger(in, value);
     ioCheck();
     k = low16(value);
@@ -105,38 +112,104 @@ CALCOMB_IN_MENU_FRAME void multiplyStep(std::int32_t factor, double& value) {
 }
 
 // The result line: "<text>N elementi [di classe K] sono: <result>".
-CALCOMB_IN_MENU_FRAME void writeResult(const char* text, bool withK, double result,
-                                       bool fixedFormat) {
+CALCOMB_IN_MENU_FRAME void writeResult(const char* text, Values values, double result, Layout layout) {
   TextStream& out = console::standardOutput();
-  console::writeText(0, out, text);
+  console::writeText(out, text);
   ioCheck();
-  console::writeInteger(0, out, n);
+  console::writeInteger(out, n);
   ioCheck();
-  if (withK) {
-    console::writeText(0, out, " elementi di classe ");
+  if (values == Values::nAndK) {
+    console::writeText(out, " elementi di classe ");
     ioCheck();
-    console::writeInteger(0, out, k);
+    console::writeInteger(out, k);
     ioCheck();
-    console::writeText(0, out, " sono: ");
+    console::writeText(out, " sono: ");
   } else {
-    console::writeText(0, out, " elementi sono: ");
+    console::writeText(out, " elementi sono: ");
   }
   ioCheck();
-  if (fixedFormat) {
-    console::writeReal(console::kDoubleKind, 0, 8, out, Extended::fromDouble(result));
+  if (layout == Layout::wholeNumber) {
+    console::writeReal(out, Extended::fromDouble(result), 8, 0);
   } else {
-    console::writeReal(console::kDoubleKind, console::kNoDecimals, console::kNoWidth, out,
-                       Extended::fromDouble(result));
+    console::writeReal(out, Extended::fromDouble(result), console::kNoWidth, console::kNoDecimals);
   }
   ioCheck();
   console::writeLineEnd(out);
   ioCheck();
 }
 
+// The four calculations. Counted loops take their bound once, as a 16-bit
+// value, and stop at it without stepping past: K - 1 for K = -32768 is
+// 32767, 32768 passes.
+
+// N * (N - 1) * ... * (N - K + 1).
+CALCOMB_IN_MENU_FRAME void arrangements() {
+  writeHeading("Calcolo delle disposizioni di N elementi di classe K", Values::nAndK);
+  readValues(Values::nAndK);
+  product = 1;
+  const std::int16_t last = low16(k - 1);
+  if (0 <= last) {
+    for (counter = 0;; ++counter) {
+      multiplyStep(n - counter, product);
+      if (counter == last) break;
+    }
+  }
+  writeResult("le disposizioni di ", Values::nAndK, product, Layout::scientific);
+}
+
+// N to the power K.
+CALCOMB_IN_MENU_FRAME void arrangementsWithRepetition() {
+  writeHeading("Calcolo delle disposizioni con ripetizione di N elementi di classe K", Values::nAndK);
+  readValues(Values::nAndK);
+  product = 1;
+  const std::int16_t last = k;
+  if (1 <= last) {
+    for (counter = 1;; ++counter) {
+      multiplyStep(n, product);
+      if (counter == last) break;
+    }
+  }
+  writeResult("le disposizioni con ripetizione di ", Values::nAndK, product, Layout::scientific);
+}
+
+// N!, the factors taken from N down.
+CALCOMB_IN_MENU_FRAME void permutations() {
+  writeHeading("Calcolo delle permutazioni di N elementi", Values::n);
+  readValues(Values::n);
+  factorial = 1;
+  if (n != 0 && n != 1) {
+    const std::int16_t last = low16(n - 1);
+    if (0 <= last) {
+      for (counter = 0;; ++counter) {
+        multiplyStep(n - counter, factorial);
+        if (counter == last) break;
+      }
+    }
+  }
+  writeResult("le permutazioni di ", Values::n, factorial, Layout::scientific);
+}
+
+// N * (N - 1) * ... * (N - K + 1) / K!, numerator and divisor built step by
+// step side by side.
+CALCOMB_IN_MENU_FRAME void combinations() {
+  writeHeading("Calcolo delle combinazioni di N elementi di classe K", Values::nAndK);
+  readValues(Values::nAndK);
+  product = 1;
+  factorial = 1;
+  const std::int16_t last = low16(k - 1);
+  if (0 <= last) {
+    for (counter = 0;; ++counter) {
+      multiplyStep(n - counter, product);
+      multiplyStep(k - counter, factorial);
+      if (counter == last) break;
+    }
+  }
+  quotient = (Extended::fromDouble(product) / Extended::fromDouble(factorial)).toDouble();
+  writeResult("Le combinazioni di ", Values::nAndK, quotient, Layout::wholeNumber);
+}
+
 }  // namespace
 
-// Counted loops take their bound once, as a 16-bit value, and stop at it
-// without stepping past: K - 1 for K = -32768 is 32767, 32768 passes.
 void menuLoop() {
   for (;;) {
     writeLine("programma per il calcolo combinatorio");
@@ -148,69 +221,11 @@ void menuLoop() {
     readAnswer(choice);
 
     switch (choice) {
-      case 1: {  // arrangements
-        writeHeading("Calcolo delle disposizioni di N elementi di classe K", true);
-        readValues(true);
-        product = 1;
-        const std::int16_t last = low16(k - 1);
-        if (0 <= last) {
-          for (counter = 0;; ++counter) {
-            multiplyStep(n - counter, product);
-            if (counter == last) break;
-          }
-        }
-        writeResult("le disposizioni di ", true, product, false);
-        break;
-      }
-      case 2: {  // arrangementsWithRepetition
-        writeHeading("Calcolo delle disposizioni con ripetizione di N elementi di classe K", true);
-        readValues(true);
-        product = 1;
-        const std::int16_t last = k;
-        if (1 <= last) {
-          for (counter = 1;; ++counter) {
-            multiplyStep(n, product);
-            if (counter == last) break;
-          }
-        }
-        writeResult("le disposizioni con ripetizione di ", true, product, false);
-        break;
-      }
-      case 3: {  // permutations
-        writeHeading("Calcolo delle permutazioni di N elementi", false);
-        readValues(false);
-        factorial = 1;
-        if (n != 0 && n != 1) {
-          const std::int16_t last = low16(n - 1);
-          if (0 <= last) {
-            for (counter = 0;; ++counter) {
-              multiplyStep(n - counter, factorial);
-              if (counter == last) break;
-            }
-          }
-        }
-        writeResult("le permutazioni di ", false, factorial, false);
-        break;
-      }
-      case 4: {  // combinations
-        writeHeading("Calcolo delle combinazioni di N elementi di classe K", true);
-        readValues(true);
-        product = 1;
-        factorial = 1;
-        const std::int16_t last = low16(k - 1);
-        if (0 <= last) {
-          for (counter = 0;; ++counter) {
-            multiplyStep(n - counter, product);
-            multiplyStep(k - counter, factorial);
-            if (counter == last) break;
-          }
-        }
-        quotient = (Extended::fromDouble(product) / Extended::fromDouble(factorial)).toDouble();
-        writeResult("Le combinazioni di ", true, quotient, true);
-        break;
-      }
-      default:  // any other choice leads straight to the exit prompt
-        break;
+      case 1: arrangements(); break;
+      case 2: arrangementsWithRepetition(); break;
+      case 3: permutations(); break;
+      case 4: combinations(); break;
+      default: break;  // any other choice leads straight to the exit prompt
     }
 
     writeLine("Premi 5 per uscire dal programma");

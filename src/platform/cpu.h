@@ -8,8 +8,9 @@ namespace platform {
 [[noreturn]] void jumpOnStack(void* stackTop, void (*routine)(const void*), const void* argument);
 
 // Whether the instruction at address is a prefetch, whose faults are no
-// faults of the program. On x86: 0F 0D or 0F 18 after at most 14 prefix
-// bytes. Unreadable code counts as no prefetch. Signal-safe.
+// faults of the program. On x86-64: 0F 0D or 0F 18 after at most 14 prefix
+// bytes, REX prefixes among them. Unreadable code counts as no prefetch.
+// Signal-safe.
 bool isPrefetchInstruction(const void* address);
 
 }  // namespace platform

@@ -8,12 +8,13 @@
 
 namespace platform::extended_bits {
 
+// The exponent bias of the 80-bit format: 1.0 is 3FFF:8000000000000000.
 inline constexpr int kBias = 16383;
 
 // Toward zero, exactly: clearing the significand bits below the binary point
 // is what rounding by truncation gives. Whole values, infinities and NaNs
 // stay as they are.
-CALCOMB_EXTENDED_OP void truncate(std::uint16_t& signExponent, std::uint64_t& significand) {
+CALCOMB_EXTENDED_OP constexpr void truncate(std::uint16_t& signExponent, std::uint64_t& significand) {
   int exponent = (signExponent & 0x7FFF) - kBias;
   if (exponent >= 63) return;
   if (exponent < 0) {
@@ -26,13 +27,13 @@ CALCOMB_EXTENDED_OP void truncate(std::uint16_t& signExponent, std::uint64_t& si
 
 // A double's infinity or NaN, widened by its bits so that a signalling NaN
 // arrives as it is instead of raising an invalid operation.
-CALCOMB_EXTENDED_OP bool isDoubleSpecial(std::uint64_t bits) {
+CALCOMB_EXTENDED_OP constexpr bool isDoubleSpecial(std::uint64_t bits) {
   return (bits & 0x7FF0000000000000) == 0x7FF0000000000000;
 }
-CALCOMB_EXTENDED_OP std::uint16_t widenedSpecialSignExponent(std::uint64_t bits) {
+CALCOMB_EXTENDED_OP constexpr std::uint16_t widenedSpecialSignExponent(std::uint64_t bits) {
   return static_cast<std::uint16_t>(0x7FFF | ((bits >> 48) & 0x8000));
 }
-CALCOMB_EXTENDED_OP std::uint64_t widenedSpecialSignificand(std::uint64_t bits) {
+CALCOMB_EXTENDED_OP constexpr std::uint64_t widenedSpecialSignificand(std::uint64_t bits) {
   return (std::uint64_t{1} << 63) | (bits << 11);
 }
 

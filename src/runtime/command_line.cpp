@@ -44,16 +44,16 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kVersion = "calcomb " CALCOMB_VERSION "\n";
 
 [[noreturn]] void writeAndExit(std::string_view text) {
-  platform::Handle out = platform::GetStdHandle(platform::STD_OUTPUT_HANDLE);
+  platform::Handle out = platform::standardHandle(platform::StandardStream::output);
   while (!text.empty()) {
     std::uint32_t written = 0;
-    if (!platform::WriteFile(out, text.data(), static_cast<std::uint32_t>(text.size()), &written) ||
+    if (!platform::writeBytes(out, text.data(), static_cast<std::uint32_t>(text.size()), &written) ||
         written == 0) {
-      platform::ExitProcess(console::kWriteFailed);
+      platform::exitProcess(console::kWriteFailed);
     }
     text.remove_prefix(written);
   }
-  platform::ExitProcess(0);
+  platform::exitProcess(0);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "console/io_result.h"
 #include "console/text_stream.h"
-#include "dialogue/menu_loop.h"
 #include "platform/frames.h"
 #include "platform/os.h"
 #include "runtime/fpu.h"
@@ -18,19 +17,19 @@ void startRuntime() {
   resetFpu();
 
   using console::StreamMode;
-  console::openStream(console::standardInput(), platform::GetStdHandle(platform::STD_INPUT_HANDLE),
-                      StreamMode::input);
-  console::openStream(console::standardOutput(),
-                      platform::GetStdHandle(platform::STD_OUTPUT_HANDLE), StreamMode::output);
-  console::openStream(reportStream(), platform::GetStdHandle(platform::STD_OUTPUT_HANDLE),
-                      StreamMode::output);
+  using platform::StandardStream;
+  const platform::Handle input = platform::standardHandle(StandardStream::input);
+  const platform::Handle output = platform::standardHandle(StandardStream::output);
+  console::openStream(console::standardInput(), input, StreamMode::input);
+  console::openStream(console::standardOutput(), output, StreamMode::output);
+  console::openStream(reportStream(), output, StreamMode::output);
   console::ioResult = 0;
   resetTermination();
 }
 
-void programEntry() {
+void programEntry(void (*dialogue)()) {
   startRuntime();
-  platform::callWithEmptyFrameChain(dialogue::menuLoop);
+  platform::callWithEmptyFrameChain(dialogue);
 }
 
 }  // namespace runtime

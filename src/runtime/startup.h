@@ -7,7 +7,9 @@ namespace runtime {
 // runtime.
 void startRuntime();
 
-// The process entry point: starts the runtime and enters the menu loop.
-[[noreturn]] void programEntry();
+// The process entry point: starts the runtime and enters the dialogue, the
+// program's outermost routine, which never returns: the run ends through
+// haltProgram or a run-time error.
+[[noreturn]] void programEntry(void (*dialogue)());
 
 }  // namespace runtime

@@ -1,9 +1,9 @@
 #include "runtime/termination.h"
 
 #include "console/io_result.h"
+#include "platform/exceptions.h"
 #include "platform/frames.h"
 #include "platform/os.h"
-#include "runtime/traps.h"
 
 namespace runtime {
 
@@ -25,15 +25,15 @@ console::ShortText hexAddress(const void* address) {
 }
 
 void writeAddressLine(console::TextStream& report, const void* address) {
-  console::writeText(0, report, "  $");
-  console::writeText(0, report, hexAddress(address).view());
+  console::writeText(report, "  $");
+  console::writeText(report, hexAddress(address).view());
   console::writeLineEnd(report);
 }
 
 // The return addresses of the routines that called the failing one, innermost
 // first. Never faults: an unreadable frame ends the walk like a null parent.
 void writeBackTrace(console::TextStream& report) {
-  bool device = platform::GetFileType(report.handle) == platform::FILE_TYPE_CHAR;
+  bool device = platform::isCharacterDevice(report.handle);
   const void* current = state.errorFrame;
   const void* inRoutine = state.errorAddress;  // an address in the routine that owns current
   int count = 0;
@@ -56,10 +56,10 @@ void writeBackTrace(console::TextStream& report) {
 // every later piece a no-op, and the exit code stays the error's.
 void writeReport() {
   console::TextStream& report = reportOutput;
-  console::writeText(0, report, "Runtime error ");
-  console::writeInteger(0, report, state.errorNumber);
-  console::writeText(0, report, " at $");
-  console::writeText(0, report, hexAddress(state.errorAddress).view());
+  console::writeText(report, "Runtime error ");
+  console::writeInteger(report, state.errorNumber);
+  console::writeText(report, " at $");
+  console::writeText(report, hexAddress(state.errorAddress).view());
   console::writeLineEnd(report);
   writeAddressLine(report, state.errorAddress);
   writeBackTrace(report);
@@ -90,8 +90,9 @@ void runError(std::uint32_t number, const void* address, const void* frame) {
 
 void haltProgram() {
   if (state.errorAddress != nullptr) writeReport();
-  removeTrapFilter();
-  platform::ExitProcess(state.exitCode);
+  // A fault from here on is the system's to handle.
+  platform::setExceptionFilter(nullptr);
+  platform::exitProcess(state.exitCode);
 }
 
 }  // namespace runtime

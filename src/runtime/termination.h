@@ -29,7 +29,8 @@ void ioCheck();
 // Records the error (low 16 bits of number) and ends the run.
 [[noreturn]] void runError(std::uint32_t number, const void* address, const void* frame);
 
-// Writes the report if an error is pending, removes the trap filter, exits.
+// Writes the report if an error is pending, gives processor exceptions back
+// to the system (the trap filter is off), exits.
 [[noreturn]] void haltProgram();
 
 }  // namespace runtime

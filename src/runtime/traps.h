@@ -20,10 +20,11 @@ struct TrapRecord {
   std::uint8_t count = 0;
 };
 
+// Makes trapFilter the process's exception filter. The end of the run
+// removes it (termination.h).
 void installTrapFilter();
-void removeTrapFilter();
 
-std::int32_t trapFilter(platform::ExceptionPointers* pointers);
+platform::FilterAnswer trapFilter(platform::ExceptionRecord& exception, platform::ThreadContext& context);
 
 // Where a trapped thread resumes: takes the latest entry and reports it as if
 // the faulting routine (faultFrame) had called runError at the fault.
@@ -37,7 +38,7 @@ struct TrapKind {
 TrapKind trapKindFor(std::uint32_t exceptionCode);
 
 // Whether the instruction at address is a prefetch, whose faults are
-// resumed instead of reported (on x86: 0F 0D or 0F 18 after at most 14
+// resumed instead of reported (on x86-64: 0F 0D or 0F 18 after at most 14
 // prefix bytes; no other processor here has faulting prefetches). Unreadable
 // code counts as no prefetch.
 bool isPrefetchInstruction(const void* address);

@@ -16,16 +16,18 @@ namespace fake_io {
 // A failed read of the device kind, with the run-time error it becomes; the
 // codes are the system's own.
 #ifdef _WIN32
-inline constexpr std::uint32_t kGeneralFailure = 31;  // ERROR_GEN_FAILURE
+inline constexpr platform::ErrorCode kGeneralFailure = 31;  // ERROR_GEN_FAILURE
+inline constexpr platform::ErrorCode kBrokenPipe = 109;     // ERROR_BROKEN_PIPE
 #else
-inline constexpr std::uint32_t kGeneralFailure = 5;   // EIO
+inline constexpr platform::ErrorCode kGeneralFailure = 5;   // EIO
+inline constexpr platform::ErrorCode kBrokenPipe = 32;      // EPIPE
 #endif
 inline constexpr std::uint16_t kGeneralFailureResult = 162;
 
 // One answer to a read: bytes, or a failure with an error code.
 struct ReadAnswer {
   std::string bytes;
-  std::uint32_t error = 0;
+  platform::ErrorCode error = 0;
 };
 
 inline std::deque<ReadAnswer> reads;  // an empty queue answers 0 bytes: end of input
@@ -35,7 +37,7 @@ inline std::uint32_t writeError = 0;     // non-zero: every write fails with it
 inline std::uint32_t writeLimit = 0xFFFFFFFF;  // a short write takes only this many bytes
 
 inline bool fakeRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count,
-                     std::uint32_t* error) {
+                     platform::ErrorCode* error) {
   ++readCalls;
   *count = 0;
   if (reads.empty()) return true;
@@ -55,7 +57,7 @@ inline bool fakeRead(platform::Handle, void* buffer, std::uint32_t size, std::ui
 }
 
 inline bool fakeWrite(platform::Handle, const void* buffer, std::uint32_t size, std::uint32_t* count,
-                      std::uint32_t* error) {
+                      platform::ErrorCode* error) {
   *count = 0;
   if (writeError != 0) {
     *error = writeError;

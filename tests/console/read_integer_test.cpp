@@ -162,7 +162,8 @@ TEST_F(Reading, WouldBlockAndInterruptedReadsAreRetried) {
 }
 
 TEST_F(Reading, BrokenPipeIsPlainEndOfInput) {
-  fake_io::reads = {{"", platform::ERROR_BROKEN_PIPE}};
+  ASSERT_TRUE(platform::isBrokenPipe(fake_io::kBrokenPipe));
+  fake_io::reads = {{"", fake_io::kBrokenPipe}};
   EXPECT_EQ(next(), 0);
   EXPECT_EQ(ioResult, 0);
 }

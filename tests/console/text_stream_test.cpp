@@ -29,26 +29,26 @@ class Writing : public ::testing::Test {
 };
 
 TEST_F(Writing, WidthsAlignRightAndNeverCut) {
-  writeText(0, standardOutput(), "abc");
-  writeText(2, standardOutput(), "|abc");
-  writeText(-4, standardOutput(), "|");
-  writeText(10, standardOutput(), "abc");
-  writeText(3, standardOutput(), "");
-  writeInteger(5, standardOutput(), 42);
-  writeInteger(1, standardOutput(), 123);
+  writeText(standardOutput(), "abc");
+  writeText(standardOutput(), "|abc", 2);
+  writeText(standardOutput(), "|", -4);
+  writeText(standardOutput(), "abc", 10);
+  writeText(standardOutput(), "", 3);
+  writeInteger(standardOutput(), 42, 5);
+  writeInteger(standardOutput(), 123, 1);
   writeLineEnd(standardOutput());
   ASSERT_EQ(fake_io::writes.size(), 1u);
   EXPECT_EQ(fake_io::writes[0], "abc|abc|       abc      42123\r\n");
 }
 
 TEST_F(Writing, ShortLineLeavesInOneWrite254InOne255InTwo) {
-  writeText(0, standardOutput(), std::string(254, 'a'));
+  writeText(standardOutput(), std::string(254, 'a'));
   writeLineEnd(standardOutput());
   ASSERT_EQ(fake_io::writes.size(), 1u);
   EXPECT_EQ(fake_io::writes[0].size(), 256u);
 
   fake_io::writes.clear();
-  writeText(0, standardOutput(), std::string(255, 'b'));
+  writeText(standardOutput(), std::string(255, 'b'));
   writeLineEnd(standardOutput());
   ASSERT_EQ(fake_io::writes.size(), 2u);
   EXPECT_EQ(fake_io::writes[0], std::string(255, 'b') + "\r");
@@ -56,7 +56,7 @@ TEST_F(Writing, ShortLineLeavesInOneWrite254InOne255InTwo) {
 }
 
 TEST_F(Writing, LongLineLeavesIn256BytePieces) {
-  for (int i = 0; i < 3; ++i) writeText(200, standardOutput(), "x");
+  for (int i = 0; i < 3; ++i) writeText(standardOutput(), "x", 200);
   writeLineEnd(standardOutput());
   ASSERT_EQ(fake_io::writes.size(), 3u);
   EXPECT_EQ(fake_io::writes[0].size(), 256u);
@@ -67,17 +67,17 @@ TEST_F(Writing, LongLineLeavesIn256BytePieces) {
 
 TEST_F(Writing, FailedWriteDropsBytesAndLeaves101) {
   fake_io::writeError = ENOSPC;
-  writeText(0, standardOutput(), "lost");
+  writeText(standardOutput(), "lost");
   writeLineEnd(standardOutput());
   EXPECT_EQ(ioResult, console::kWriteFailed);
   EXPECT_EQ(standardOutput().pending, 0u);
-  writeText(0, standardOutput(), "more");  // nothing is appended while pending
+  writeText(standardOutput(), "more");  // nothing is appended while pending
   EXPECT_EQ(standardOutput().pending, 0u);
 }
 
 TEST_F(Writing, ShortWriteLeaves101) {
   fake_io::writeLimit = 3;
-  writeText(0, standardOutput(), "hello");
+  writeText(standardOutput(), "hello");
   writeLineEnd(standardOutput());
   EXPECT_EQ(ioResult, console::kWriteFailed);
   EXPECT_EQ(standardOutput().pending, 0u);
@@ -85,13 +85,13 @@ TEST_F(Writing, ShortWriteLeaves101) {
 
 TEST_F(Writing, FailureMidTextStillAppendsTheRest) {
   fake_io::writeError = EPIPE;
-  writeText(0, standardOutput(), std::string(300, 'z'));
+  writeText(standardOutput(), std::string(300, 'z'));
   EXPECT_EQ(ioResult, console::kWriteFailed);
   EXPECT_EQ(standardOutput().pending, 300u - 256u);
 }
 
 TEST_F(Writing, WrongStreamStateCodes) {
-  writeText(0, console::standardInput(), "x");
+  writeText(console::standardInput(), "x");
   EXPECT_EQ(ioResult, console::kNotOpenForOutput);
   ioResult = 0;
   console::TextStream appending;
@@ -103,8 +103,8 @@ TEST_F(Writing, WrongStreamStateCodes) {
 
 TEST_F(Writing, PendingErrorStopsEveryOutputCall) {
   ioResult = 6;
-  writeText(0, standardOutput(), "x");
-  writeInteger(0, standardOutput(), 1);
+  writeText(standardOutput(), "x");
+  writeInteger(standardOutput(), 1);
   writeLineEnd(standardOutput());
   EXPECT_EQ(ioResult, 6);
   EXPECT_TRUE(fake_io::writes.empty());

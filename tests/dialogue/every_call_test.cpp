@@ -58,7 +58,7 @@ bool injected(bool onWrite, int call, std::uint32_t* error) {
 }
 
 // Input arrives a line at a time, as from a terminal.
-bool lineRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, std::uint32_t* error) {
+bool lineRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t* count, platform::ErrorCode* error) {
   int call = trace->reads++;
   trace->outputBeforeRead[call] = trace->written;
   *count = 0;
@@ -74,7 +74,7 @@ bool lineRead(platform::Handle, void* buffer, std::uint32_t size, std::uint32_t*
 }
 
 bool recordedWrite(platform::Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* count,
-                   std::uint32_t* error) {
+                   platform::ErrorCode* error) {
   int call = trace->writes++;
   trace->outputBeforeWrite[call] = trace->written;
   *count = 0;

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 platform::WriteFn realWrite = nullptr;
 
 bool checkingWrite(platform::Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* count,
-                   std::uint32_t* error) {
+                   platform::ErrorCode* error) {
   if (platform::storeControlWord() != 0x1332) _exit(77);
   if (platform::exceptionFlags() != 0) _exit(78);
   return realWrite(handle, buffer, size, count, error);
@@ -112,16 +112,17 @@ TEST(TrapReset, ReportIsWrittenWithTheRunsControlWord) {
 
 TEST(TrapTable, RowsAndFallbacks) {
   using runtime::trapKindFor;
-  EXPECT_EQ(trapKindFor(platform::EXCEPTION_FLT_OVERFLOW).errorNumber, 205);
-  EXPECT_TRUE(trapKindFor(platform::EXCEPTION_FLT_OVERFLOW).resetFpu);
-  EXPECT_EQ(trapKindFor(platform::EXCEPTION_STACK_OVERFLOW).errorNumber, 202);
-  EXPECT_FALSE(trapKindFor(platform::EXCEPTION_STACK_OVERFLOW).resetFpu);
-  EXPECT_EQ(trapKindFor(platform::EXCEPTION_ARRAY_BOUNDS_EXCEEDED).errorNumber, 201);
-  EXPECT_EQ(trapKindFor(platform::EXCEPTION_PRIV_INSTRUCTION).errorNumber, 218);
-  EXPECT_EQ(trapKindFor(platform::EXCEPTION_INT_OVERFLOW).errorNumber, 215);
-  EXPECT_EQ(trapKindFor(platform::STATUS_CONTROL_C_EXIT).errorNumber, 217);
+  namespace code = platform::exception_code;
+  EXPECT_EQ(trapKindFor(code::kFloatOverflow).errorNumber, 205);
+  EXPECT_TRUE(trapKindFor(code::kFloatOverflow).resetFpu);
+  EXPECT_EQ(trapKindFor(code::kStackOverflow).errorNumber, 202);
+  EXPECT_FALSE(trapKindFor(code::kStackOverflow).resetFpu);
+  EXPECT_EQ(trapKindFor(code::kArrayBoundsExceeded).errorNumber, 201);
+  EXPECT_EQ(trapKindFor(code::kPrivilegedInstruction).errorNumber, 218);
+  EXPECT_EQ(trapKindFor(code::kIntegerOverflow).errorNumber, 215);
+  EXPECT_EQ(trapKindFor(code::kControlCExit).errorNumber, 217);
   EXPECT_EQ(trapKindFor(0xC0001234).errorNumber, 217);  // error severity
-  EXPECT_EQ(trapKindFor(platform::EXCEPTION_DATATYPE_MISALIGNMENT).errorNumber, 255);
+  EXPECT_EQ(trapKindFor(code::kDatatypeMisalignment).errorNumber, 255);
   EXPECT_EQ(trapKindFor(0x40000015).errorNumber, 255);
 }
 
@@ -139,6 +140,8 @@ TEST(TrapTable, PrefetchRecognition) {
       {{0x0F, 0x18, 0x08}, true},            // prefetcht0
       {{0x0F, 0x0D, 0x08}, true},            // prefetchw
       {{0x3E, 0xF3, 0x0F, 0x18, 0x00}, true},
+      {{0x41, 0x0F, 0x18, 0x08}, true},      // prefetcht0 (%r8): a REX prefix
+      {{0x66, 0x48, 0x0F, 0x0D, 0x08}, true},
       {{0x0F, 0x05}, false},                 // syscall
       {{0x8B, 0x00}, false},                 // mov
       {{0x66, 0x90}, false},

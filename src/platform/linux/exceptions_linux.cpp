@@ -5,13 +5,17 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include "platform/cpu.h"
+#include <unistd.h>
+
 #include "platform/exceptions.h"
 #include "platform/linux/linux_context.h"
+#include "platform/os_shared.h"
 
 namespace platform {
 
 namespace {
+
+namespace code = exception_code;
 
 constexpr int kTrappedSignals[] = {SIGFPE, SIGSEGV, SIGILL, SIGBUS};
 
@@ -22,39 +26,33 @@ constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 // table does not name.
 constexpr std::uint32_t kOtherProcessorFault = 0xE0000000;
 
-// The handler runs here, so that a stack overflow can be reported at all;
-// the filter's resume routine runs on a stack of its own after the handler.
+// The handler runs here, so that a stack overflow can be reported at all.
 alignas(16) unsigned char signalStack[64 * 1024];
-alignas(16) unsigned char resumeStack[64 * 1024];
-
-ExceptionFilter installedFilter = nullptr;
 
 // Which signal kind stands for which exception code. Signal-safe.
 std::uint32_t exceptionCodeFor(int signo, const siginfo_t& info, std::uintptr_t stackPointer) {
-  if (info.si_code <= 0) return EXCEPTION_SENT_SIGNAL;  // kill(), sigqueue(), tgkill()
+  if (info.si_code <= 0) return code::kSentSignal;  // kill(), sigqueue(), tgkill()
   switch (signo) {
     case SIGFPE:
       switch (info.si_code) {
-        case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
-        case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
-        case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
-        case FPE_FLTOVF: return EXCEPTION_FLT_OVERFLOW;
-        case FPE_FLTUND: return EXCEPTION_FLT_UNDERFLOW;  // x87 denormal operands too
-        case FPE_FLTRES: return EXCEPTION_FLT_INEXACT_RESULT;
-        case FPE_FLTINV: return EXCEPTION_FLT_INVALID_OPERATION;  // x87 stack faults too
-        case FPE_FLTSUB: return EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
+        case FPE_INTDIV: return code::kIntegerDivideByZero;
+        case FPE_INTOVF: return code::kIntegerOverflow;
+        case FPE_FLTDIV: return code::kFloatDivideByZero;
+        case FPE_FLTOVF: return code::kFloatOverflow;
+        case FPE_FLTUND: return code::kFloatUnderflow;  // x87 denormal operands too
+        case FPE_FLTRES: return code::kFloatInexactResult;
+        case FPE_FLTINV: return code::kFloatInvalidOperation;  // x87 stack faults too
+        case FPE_FLTSUB: return code::kArrayBoundsExceeded;
         default: return kOtherProcessorFault;
       }
     case SIGSEGV: {
       auto address = reinterpret_cast<std::uintptr_t>(info.si_addr);
       bool nearStackPointer = address + kStackOverflowReach >= stackPointer &&
                               address < stackPointer + kStackOverflowReach;
-      return nearStackPointer ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
+      return nearStackPointer ? code::kStackOverflow : code::kAccessViolation;
     }
-    case SIGILL: return EXCEPTION_ILLEGAL_INSTRUCTION;
-    case SIGBUS:
-      return info.si_code == BUS_ADRALN ? EXCEPTION_DATATYPE_MISALIGNMENT
-                                        : EXCEPTION_IN_PAGE_ERROR;
+    case SIGILL: return code::kIllegalInstruction;
+    case SIGBUS: return info.si_code == BUS_ADRALN ? code::kDatatypeMisalignment : code::kInPageError;
     default: return kOtherProcessorFault;
   }
 }
@@ -66,53 +64,26 @@ void restoreDefault(int signo) {
   sigaction(signo, &action, nullptr);
 }
 
-void* resumeStackTop() {
-  return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(resumeStack + sizeof resumeStack) &
-                                 ~std::uintptr_t{15});
-}
-
 void onProcessorException(int signo, siginfo_t* info, void* context) {
   linux_context::Registers registers = linux_context::read(context);
-  ExceptionRecord record{exceptionCodeFor(signo, *info, registers.stack), registers.instruction};
-  ExceptionContext threadContext{registers.instruction, registers.frame};
-  ExceptionPointers pointers{&record, &threadContext};
-
-  std::int32_t answer = installedFilter ? installedFilter(&pointers) : EXCEPTION_CONTINUE_SEARCH;
-  if (answer == EXCEPTION_CONTINUE_SEARCH) {
+  const void* resumeAt = nullptr;
+  FilterAnswer answer = system::askFilter(exceptionCodeFor(signo, *info, registers.stack),
+                                          registers.instruction, registers.frame, &resumeAt);
+  if (answer == FilterAnswer::continueSearch) {
     // The system's own handling: the default action, which ends the process.
     restoreDefault(signo);
     raise(signo);
     return;
   }
-  if (threadContext.instructionPointer == registers.instruction) return;  // run it again
-  linux_context::resumeAt(context, threadContext.instructionPointer, resumeStackTop(), registers.frame);
+  if (resumeAt == nullptr) return;  // the same instruction runs again
+  linux_context::resumeAt(context, resumeAt, system::resumeStackTop(), registers.frame);
 }
 
 }  // namespace
 
-void RaiseException(std::uint32_t exceptionCode, const void* address, const void* frame) {
-  ExceptionRecord record{exceptionCode, address};
-  ExceptionContext threadContext{address, frame};
-  ExceptionPointers pointers{&record, &threadContext};
-  std::int32_t answer = installedFilter ? installedFilter(&pointers) : EXCEPTION_CONTINUE_SEARCH;
-  if (answer == EXCEPTION_CONTINUE_SEARCH) {
-    // Unhandled, as a processor's floating-point exception would be.
-    restoreDefault(SIGFPE);
-    raise(SIGFPE);
-    return;
-  }
-  if (threadContext.instructionPointer == address) return;
-  auto* routine = reinterpret_cast<void (*)(const void*)>(const_cast<void*>(threadContext.instructionPointer));
-  jumpOnStack(resumeStackTop(), routine, frame);
-}
+namespace system {
 
-ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter) {
-  ExceptionFilter previous = installedFilter;
-  installedFilter = filter;
-  if (filter == nullptr) {
-    for (int signo : kTrappedSignals) restoreDefault(signo);
-    return previous;
-  }
+void installExceptionHandler() {
   stack_t alternate{};
   alternate.ss_sp = signalStack;
   alternate.ss_size = sizeof signalStack;
@@ -123,7 +94,19 @@ ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter) {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (int signo : kTrappedSignals) sigaction(signo, &action, nullptr);
-  return previous;
 }
+
+void removeExceptionHandler() {
+  for (int signo : kTrappedSignals) restoreDefault(signo);
+}
+
+// Unhandled, as a processor's floating-point exception would be.
+void endUnhandled(std::uint32_t) {
+  restoreDefault(SIGFPE);
+  raise(SIGFPE);
+  ::_exit(128 + SIGFPE);  // only if the signal is blocked
+}
+
+}  // namespace system
 
 }  // namespace platform

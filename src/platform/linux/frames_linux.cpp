@@ -6,7 +6,7 @@ namespace platform {
 
 bool readFrameLink(const void* frame, const void*, FrameLink* link) {
   const void* words[2];
-  if (!ReadProcessMemory(frame, words, sizeof words)) return false;
+  if (!readMemory(frame, words, sizeof words)) return false;
   link->parent = words[0];
   link->returnAddress = words[1];
   return true;

@@ -1,6 +1,6 @@
 #include "platform/float_unit.h"
 
-#include "platform/soft/soft_extended.h"
+#include "platform/soft/soft_control.h"
 
 namespace platform {
 
@@ -14,7 +14,10 @@ void requireSupported(std::uint16_t controlWord) {
 
 }  // namespace
 
-void resetFloatUnit(std::uint16_t controlWord) { loadControlWord(controlWord); }
+void resetFloatUnit(std::uint16_t controlWord) {
+  soft::statusFlags = 0;
+  loadControlWord(controlWord);
+}
 
 void loadControlWord(std::uint16_t controlWord) {
   requireSupported(controlWord);
@@ -23,9 +26,7 @@ void loadControlWord(std::uint16_t controlWord) {
 
 std::uint16_t storeControlWord() { return soft::controlWord; }
 
-// No flag outlives its operation: an unmasked one is raised at once and a
-// masked one changes nothing, so none is kept.
-std::uint16_t exceptionFlags() { return 0; }
+std::uint16_t exceptionFlags() { return soft::statusFlags; }
 
 bool supportsControlWord(std::uint16_t controlWord) { return ((controlWord >> 8) & 3) != 1; }
 

@@ -5,21 +5,15 @@
 // gradual underflow, and with the masked responses to its exceptions.
 #include "platform/soft/soft_arithmetic.h"
 
-#include "platform/soft/soft_extended.h"
-
 #include <bit>
 #include <climits>
+
+#include "platform/soft/soft_bits.h"
 
 namespace platform::soft {
 
 namespace {
 
-using u128 = unsigned __int128;
-
-constexpr int kBias = 16383;
-constexpr int kMaxExponent = 0x7FFF;
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
 constexpr Bits kIndefinite{0xC000000000000000, 0xFFFF};  // the default NaN
 
 enum class Kind { zero, finite, infinity, quietNaN, signallingNaN, unsupported };
@@ -53,10 +47,6 @@ Unpacked unpack(Bits bits, std::uint16_t* flags) {
   }
   if (!integerBit) return {Kind::unsupported, sign, exponent, significand};  // unnormal
   return {Kind::finite, sign, exponent, significand};
-}
-
-Bits pack(bool sign, int exponent, std::uint64_t significand) {
-  return {significand, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | exponent)};
 }
 
 Bits infinity(bool sign) { return pack(sign, kMaxExponent, kIntegerBit); }
@@ -273,6 +263,42 @@ Bits divideByFivePowerOfTwo(const Unpacked& a, const Unpacked& b, bool sign, std
   return roundToExtended(sign, exponent, quotient, controlWord, flags);
 }
 
+using WideDivision = std::uint64_t (*)(u128 numerator, std::uint64_t divisor, std::uint64_t* remainder);
+
+template <WideDivision divideWide>
+Bits divideWith(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
+  Unpacked x = unpack(a, flags);
+  Unpacked y = unpack(b, flags);
+  Bits result;
+  if (specialOperands(x, y, &result, flags)) return result;
+  bool sign = x.sign != y.sign;
+  if (x.kind == Kind::infinity) {
+    if (y.kind == Kind::infinity) return invalid(flags);
+    return infinity(sign);
+  }
+  if (y.kind == Kind::infinity) return zero(sign);
+  if (y.kind == Kind::zero) {
+    if (x.kind == Kind::zero) return invalid(flags);
+    *flags |= kZeroDivide;
+    return infinity(sign);
+  }
+  if (x.kind == Kind::zero) return zero(sign);
+  if (y.significand == 0xA000000000000000) return divideByFivePowerOfTwo(x, y, sign, controlWord, flags);
+
+  // One long-division step gives the 64-bit quotient; its remainder gives
+  // the next bit (twice the remainder against the divisor) and whether
+  // anything follows, which is all any rounding needs.
+  bool atLeastOne = x.significand >= y.significand;
+  u128 numerator = u128{x.significand} << (atLeastOne ? 63 : 64);
+  std::uint64_t remainder;
+  std::uint64_t high = divideWide(numerator, y.significand, &remainder);
+  bool nextBit = remainder >= y.significand - remainder;
+  bool sticky = nextBit ? remainder != y.significand - remainder : remainder != 0;
+  u128 quotient = (u128{high} << 64) | (u128{nextBit} << 63) | (sticky ? 1 : 0);
+  int exponent = x.exponent - y.exponent + kBias - (atLeastOne ? 0 : 1);
+  return roundToExtended(sign, exponent, quotient, controlWord, flags);
+}
+
 }  // namespace
 
 Bits add(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
@@ -310,36 +336,11 @@ Bits multiply(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
 }
 
 Bits divide(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a, flags);
-  Unpacked y = unpack(b, flags);
-  Bits result;
-  if (specialOperands(x, y, &result, flags)) return result;
-  bool sign = x.sign != y.sign;
-  if (x.kind == Kind::infinity) {
-    if (y.kind == Kind::infinity) return invalid(flags);
-    return infinity(sign);
-  }
-  if (y.kind == Kind::infinity) return zero(sign);
-  if (y.kind == Kind::zero) {
-    if (x.kind == Kind::zero) return invalid(flags);
-    *flags |= kZeroDivide;
-    return infinity(sign);
-  }
-  if (x.kind == Kind::zero) return zero(sign);
-  if (y.significand == 0xA000000000000000) return divideByFivePowerOfTwo(x, y, sign, controlWord, flags);
+  return divideWith<divideWide>(a, b, controlWord, flags);
+}
 
-  // One long-division step gives the 64-bit quotient; its remainder gives
-  // the next bit (twice the remainder against the divisor) and whether
-  // anything follows, which is all any rounding needs.
-  bool atLeastOne = x.significand >= y.significand;
-  u128 numerator = u128{x.significand} << (atLeastOne ? 63 : 64);
-  std::uint64_t remainder;
-  std::uint64_t high = fast::divideWide(numerator, y.significand, &remainder);
-  bool nextBit = remainder >= y.significand - remainder;
-  bool sticky = nextBit ? remainder != y.significand - remainder : remainder != 0;
-  u128 quotient = (u128{high} << 64) | (u128{nextBit} << 63) | (sticky ? 1 : 0);
-  int exponent = x.exponent - y.exponent + kBias - (atLeastOne ? 0 : 1);
-  return roundToExtended(sign, exponent, quotient, controlWord, flags);
+Bits dividePortably(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
+  return divideWith<divideWidePortable>(a, b, controlWord, flags);
 }
 
 std::uint64_t toDouble(Bits a, std::uint16_t controlWord, std::uint16_t* flags) {
@@ -421,29 +422,6 @@ int compare(Bits a, Bits b, bool signalOnQuiet, std::uint16_t* flags) {
     order = x.significand == y.significand ? 0 : x.significand > y.significand ? 1 : -1;
   }
   return x.sign ? -order : order;
-}
-
-Bits fromInt32(std::int32_t value) {
-  if (value == 0) return zero(false);
-  bool sign = value < 0;
-  std::uint64_t magnitude = sign ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  int shift = std::countl_zero(magnitude);
-  return pack(sign, kBias + 63 - shift, magnitude << shift);
-}
-
-Bits fromDouble(std::uint64_t bits) {
-  bool sign = (bits >> 63) != 0;
-  int exponent = static_cast<int>((bits >> 52) & 0x7FF);
-  std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (exponent == 0x7FF) {
-    return {kIntegerBit | (bits << 11), static_cast<std::uint16_t>(0x7FFF | ((bits >> 48) & 0x8000))};
-  }
-  if (exponent == 0) {
-    if (fraction == 0) return zero(sign);
-    int shift = std::countl_zero(fraction);
-    return pack(sign, kBias + 63 - 1074 - shift, fraction << shift);
-  }
-  return pack(sign, exponent - 1023 + kBias, kIntegerBit | (fraction << 11));
 }
 
 }  // namespace platform::soft

@@ -1,57 +1,51 @@
-// Processor exceptions arrive at the process's unhandled-exception filter with
-// their Windows codes, which are the codes of the exception table itself.
-#include "platform/cpu.h"
+// Processor exceptions arrive at the process's unhandled-exception filter
+// with their Windows codes, which are the codes of the exception table
+// itself.
+#include <windows.h>
+
 #include "platform/exceptions.h"
-#include "platform/os.h"
-#include "platform/windows/win32.h"
+#include "platform/os_shared.h"
 
 namespace platform {
 
 namespace {
 
-// The filter's resume routine runs here, so that a stack overflow can be
-// reported at all.
-alignas(16) unsigned char resumeStack[64 * 1024];
-
-ExceptionFilter installedFilter = nullptr;
-
-void* resumeStackTop() {
-  return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(resumeStack + sizeof resumeStack) &
-                                 ~std::uintptr_t{15});
-}
-
-std::int32_t onException(std::uint32_t code, const void* instruction, const void* frame, const void** resumeAt) {
-  ExceptionRecord record{code, instruction};
-  ExceptionContext context{instruction, frame};
-  ExceptionPointers pointers{&record, &context};
-  std::int32_t answer = installedFilter ? installedFilter(&pointers) : EXCEPTION_CONTINUE_SEARCH;
-  if (answer != EXCEPTION_CONTINUE_SEARCH && context.instructionPointer != instruction) {
-    *resumeAt = context.instructionPointer;
+LONG WINAPI unhandledExceptionFilter(EXCEPTION_POINTERS* pointers) {
+  EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+  CONTEXT* context = pointers->ContextRecord;
+  const void* frame = reinterpret_cast<const void*>(context->Rbp);
+  const void* resumeAt = nullptr;
+  FilterAnswer answer = system::askFilter(record->ExceptionCode, record->ExceptionAddress, frame, &resumeAt);
+  if (answer == FilterAnswer::continueSearch) return EXCEPTION_CONTINUE_SEARCH;
+  if (resumeAt != nullptr) {
+    // As a call would leave it: 32 bytes of home space for the callee above
+    // a null return address, on a 16-byte aligned stack of its own.
+    auto top = reinterpret_cast<DWORD64>(system::resumeStackTop()) - 32 - sizeof(void*);
+    *reinterpret_cast<void**>(top) = nullptr;
+    context->Rsp = top;
+    context->Rcx = reinterpret_cast<DWORD64>(frame);
+    context->Rip = reinterpret_cast<DWORD64>(resumeAt);
   }
-  return answer;
+  return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 }  // namespace
 
-void RaiseException(std::uint32_t exceptionCode, const void* address, const void* frame) {
-  const void* resumeAt = nullptr;
-  if (onException(exceptionCode, address, frame, &resumeAt) == EXCEPTION_CONTINUE_SEARCH) {
-    ExitProcess(exceptionCode);  // unhandled: the system ends such a process with the code
-  }
-  if (resumeAt == nullptr) return;
-  auto* routine = reinterpret_cast<void (*)(const void*)>(const_cast<void*>(resumeAt));
-  jumpOnStack(resumeStackTop(), routine, frame);
+namespace system {
+
+void installExceptionHandler() {
+  // Room on the thread's own stack for the system to deliver a stack
+  // overflow to the filter at all.
+  ULONG guarantee = 64 * 1024;
+  SetThreadStackGuarantee(&guarantee);
+  SetUnhandledExceptionFilter(unhandledExceptionFilter);
 }
 
-ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter) {
-  ExceptionFilter previous = installedFilter;
-  installedFilter = filter;
-  if (filter == nullptr) {
-    win32::removeUnhandledExceptionFilter();
-  } else {
-    win32::installUnhandledExceptionFilter(onException, resumeStackTop());
-  }
-  return previous;
-}
+void removeExceptionHandler() { SetUnhandledExceptionFilter(nullptr); }
+
+// The system ends a process whose exception nobody handles with its code.
+void endUnhandled(std::uint32_t exceptionCode) { ExitProcess(exceptionCode); }
+
+}  // namespace system
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/soft/soft_extended.h"
+#include "platform/soft/soft_control.h"
 
 #include "platform/exceptions.h"
 #include "platform/frames.h"
@@ -6,8 +6,11 @@
 namespace platform::soft {
 
 std::uint16_t controlWord = 0x037F;
+std::uint16_t statusFlags = 0;
 
 namespace {
+
+namespace code = exception_code;
 
 struct Raised {
   std::uint16_t flag;
@@ -16,9 +19,9 @@ struct Raised {
 
 // In the x87's order of priority.
 constexpr Raised kRaised[] = {
-    {kInvalid, EXCEPTION_FLT_INVALID_OPERATION}, {kDenormal, EXCEPTION_FLT_DENORMAL_OPERAND},
-    {kZeroDivide, EXCEPTION_FLT_DIVIDE_BY_ZERO}, {kOverflow, EXCEPTION_FLT_OVERFLOW},
-    {kUnderflow, EXCEPTION_FLT_UNDERFLOW},       {kPrecision, EXCEPTION_FLT_INEXACT_RESULT},
+    {kInvalid, code::kFloatInvalidOperation}, {kDenormal, code::kFloatDenormalOperand},
+    {kZeroDivide, code::kFloatDivideByZero},  {kOverflow, code::kFloatOverflow},
+    {kUnderflow, code::kFloatUnderflow},      {kPrecision, code::kFloatInexactResult},
 };
 
 }  // namespace
@@ -30,7 +33,7 @@ void raiseUnmasked(std::uint16_t flags) {
     // The faulting "instruction" is the call of this routine, inside the
     // inlined operation; the frame is the computing routine's.
     const void* address = static_cast<const char*>(__builtin_return_address(0)) - 1;
-    RaiseException(raised.exceptionCode, address,
+    raiseException(raised.exceptionCode, address,
                    callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&raiseUnmasked)));
     return;
   }

@@ -1,0 +1,219 @@
+// Fast paths of the software extended type for the common case, inline:
+// normal operands and a normal result under 64-bit nearest-even rounding with
+// inexact masked, where no exception but inexact can arise. They compute
+// exactly what the exact routines compute, and add kPrecision to *flags when
+// the result is inexact; each answers false where it does not apply, and the
+// exact routine takes over.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/extended_op.h"
+#include "platform/soft/soft_bits.h"
+#include "platform/soft/soft_control.h"
+
+namespace platform::soft::fast {
+
+CALCOMB_EXTENDED_OP bool nearestEven64() { return (controlWord & 0x0F20) == 0x0320; }
+
+CALCOMB_EXTENDED_OP std::uint16_t inexactIf(bool inexact) { return inexact ? kPrecision : 0; }
+
+// Rounds high:low (bit 63 of high set) to 64 bits, nearest-even; false when
+// the result leaves the normal range.
+CALCOMB_EXTENDED_OP bool roundNormal(bool sign, int exponent, std::uint64_t high, std::uint64_t low, Bits* result,
+                                     std::uint16_t* flags) {
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
+    if (++high == 0) {
+      high = kHalf;
+      ++exponent;
+    }
+  }
+  if (exponent < 1 || exponent >= kMaxExponent) return false;
+  *result = pack(sign, exponent, high);
+  *flags |= inexactIf(low != 0);
+  return true;
+}
+
+CALCOMB_EXTENDED_OP bool isTen(Bits b) { return b.signExponent == kBias + 3 && b.significand == 0xA000000000000000; }
+
+// By ten exactly, the formatter's digit steps: the significand times 1.25 is
+// itself plus a quarter of itself, two bits below the last; when that carries
+// out of 64 bits, one more bit drops. No branch but the rare carry of the
+// rounding: which case a step is in cannot be predicted.
+CALCOMB_EXTENDED_OP bool multiplyByTen(Bits a, Bits* result, std::uint16_t* flags) {
+  int exponent = exponentOf(a);
+  if (exponent > kMaxExponent - 6) return false;  // the result, even rounded up, stays finite
+  std::uint64_t sum;
+  const bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &sum);
+  const std::uint64_t quarters = a.significand & 3;
+  std::uint64_t significand = carry ? (kIntegerBit | sum >> 1) : sum;
+  const std::uint64_t roundBit = carry ? (sum & 1) : (quarters >> 1);
+  const std::uint64_t sticky = carry ? (quarters != 0) : (quarters & 1);
+  significand += roundBit & (sticky | (significand & 1));
+  exponent += 3 + carry;
+  if (significand == 0) [[unlikely]] {
+    significand = kIntegerBit;
+    ++exponent;
+  }
+  *result = pack(signOf(a), exponent, significand);
+  *flags |= inexactIf((roundBit | sticky) != 0);
+  return true;
+}
+
+CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
+  if (!nearestEven64()) return false;
+  if (isTen(b) && isNormal(a)) return multiplyByTen(a, result, flags);
+  if ((isZero(a) && isNormal(b)) || (isNormal(a) && isZero(b))) {
+    *result = pack(signOf(a) != signOf(b), 0, 0);
+    return true;
+  }
+  if (!isNormal(a) || !isNormal(b)) return false;
+  u128 product = u128{a.significand} * b.significand;
+  auto high = static_cast<std::uint64_t>(product >> 64);
+  auto low = static_cast<std::uint64_t>(product);
+  int exponent = exponentOf(a) + exponentOf(b) - kBias + 1;
+  if ((high >> 63) == 0) {
+    high = high << 1 | low >> 63;
+    low <<= 1;
+    --exponent;
+  }
+  return roundNormal(signOf(a) != signOf(b), exponent, high, low, result, flags);
+}
+
+// a + b, or a - b with negate: exact in 128 bits when the exponents are
+// less than 64 apart.
+CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uint16_t* flags) {
+  if (!nearestEven64()) return false;
+  if (isNormal(a) && isZero(b)) {  // exact, and already rounded
+    *result = a;
+    return true;
+  }
+  if (isZero(a) && isNormal(b)) {
+    *result = negate ? negated(b) : b;
+    return true;
+  }
+  if (!isNormal(a) || !isNormal(b)) return false;
+  if (negate) b = negated(b);
+  if (exponentOf(a) < exponentOf(b) || (exponentOf(a) == exponentOf(b) && a.significand < b.significand)) {
+    Bits larger = b;
+    b = a;
+    a = larger;
+  }
+  const int distance = exponentOf(a) - exponentOf(b);
+  if (distance == 0 && signOf(a) != signOf(b)) {
+    // The formatter's steps (a value less its whole part, a quotient less
+    // the digits before it): within one binade the difference is exact.
+    std::uint64_t difference = a.significand - b.significand;
+    if (difference == 0) {
+      *result = pack(false, 0, 0);  // +0 to nearest
+      return true;
+    }
+    int shift = std::countl_zero(difference);
+    if (exponentOf(a) - shift < 1) return false;
+    *result = pack(signOf(a), exponentOf(a) - shift, difference << shift);
+    return true;
+  }
+  if (distance >= 64) return false;
+  u128 large = u128{a.significand} << 63;
+  u128 small = (u128{b.significand} << 63) >> distance;
+  u128 sum = signOf(a) == signOf(b) ? large + small : large - small;
+  if (sum == 0) {
+    *result = pack(false, 0, 0);  // exact cancellation: +0 to nearest
+    return true;
+  }
+  auto high = static_cast<std::uint64_t>(sum >> 64);
+  int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(sum));
+  sum <<= shift;
+  return roundNormal(signOf(a), exponentOf(a) + 1 - shift, static_cast<std::uint64_t>(sum >> 64),
+                     static_cast<std::uint64_t>(sum), result, flags);
+}
+
+// By ten exactly, the formatter's chain of divisions: the quotient's
+// significand is the dividend's times 1.6 (or 0.8, to keep 64 bits), and
+// those fractions times 2^128 are multiplied in exactly enough for the
+// rounding: the fraction of a fifth is 0, .2, .4, .6 or .8, never a tie, and
+// the error of the product stays below 2^-63 of a unit. It is exact when the
+// significand is a multiple of five.
+CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
+  if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
+  bool large = a.significand >= 0xA000000000000000;  // times 1.6 would need 65 bits
+  // 0.8 and 0.6 times 2^128, rounded up.
+  const std::uint64_t high = large ? 0xCCCCCCCCCCCCCCCC : 0x9999999999999999;
+  const std::uint64_t low = large ? 0xCCCCCCCCCCCCCCCD : 0x999999999999999A;
+  u128 product = u128{a.significand} * high + ((u128{a.significand} * low) >> 64);
+  std::uint64_t quotient = static_cast<std::uint64_t>(product >> 64) + (large ? 0 : a.significand);
+  quotient += static_cast<std::uint64_t>(product) >> 63;  // the fraction is at least a half
+  *result = pack(signOf(a), exponentOf(a) - (large ? 3 : 4), quotient);
+  *flags |= inexactIf(a.significand % 5 != 0);
+  return true;
+}
+
+// Normal by normal, to a normal quotient: one long-division step gives the
+// 64-bit quotient, and its remainder the rounding (the next bit: twice the
+// remainder against the divisor; anything after it: what remains).
+CALCOMB_EXTENDED_OP bool divide(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
+  if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
+  bool atLeastOne = a.significand >= b.significand;
+  std::uint64_t remainder;
+  std::uint64_t quotient = divideWide(u128{a.significand} << (atLeastOne ? 63 : 64), b.significand, &remainder);
+  int exponent = exponentOf(a) - exponentOf(b) + kBias - (atLeastOne ? 0 : 1);
+  std::uint64_t rest = b.significand - remainder;
+  bool nextBit = remainder >= rest;
+  bool sticky = nextBit ? remainder != rest : remainder != 0;
+  if (nextBit && (sticky || (quotient & 1)) && ++quotient == 0) {
+    quotient = kIntegerBit;
+    ++exponent;
+  }
+  if (exponent < 1 || exponent >= kMaxExponent) return false;
+  *result = pack(signOf(a) != signOf(b), exponent, quotient);
+  *flags |= inexactIf(remainder != 0);
+  return true;
+}
+
+// By a power of two: exact, a change of exponent, while the result stays
+// normal.
+CALCOMB_EXTENDED_OP bool divideByPowerOfTwo(Bits a, Bits b, Bits* result) {
+  if (b.significand != kIntegerBit || !nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
+  int exponent = exponentOf(a) - exponentOf(b) + kBias;
+  if (exponent < 1 || exponent >= kMaxExponent) return false;
+  *result = pack(signOf(a) != signOf(b), exponent, a.significand);
+  return true;
+}
+
+// -1, 0, 1 for normal operands and zeros; false for anything else.
+CALCOMB_EXTENDED_OP bool compare(Bits a, Bits b, int* order) {
+  const bool aZero = isZero(a);
+  const bool bZero = isZero(b);
+  if ((!aZero && !isNormal(a)) || (!bZero && !isNormal(b))) return false;
+  if (aZero && bZero) {
+    *order = 0;
+  } else if (aZero || bZero || signOf(a) != signOf(b)) {
+    // Opposite signs, or a zero against a value of a sign: the sign decides.
+    bool aBelow = aZero ? !signOf(b) : signOf(a);
+    *order = aBelow ? -1 : 1;
+  } else {
+    int magnitude = exponentOf(a) != exponentOf(b)       ? (exponentOf(a) > exponentOf(b) ? 1 : -1)
+                    : a.significand != b.significand ? (a.significand > b.significand ? 1 : -1)
+                                                     : 0;
+    *order = signOf(a) ? -magnitude : magnitude;
+  }
+  return true;
+}
+
+// Toward zero whatever the rounding, as the exact routine; inexact masked.
+CALCOMB_EXTENDED_OP bool toInt32(Bits a, std::int32_t* result, std::uint16_t* flags) {
+  if (isZero(a)) {
+    *result = 0;
+    return true;
+  }
+  if ((controlWord & kPrecision) == 0 || !isNormal(a)) return false;
+  int power = exponentOf(a) - kBias;
+  if (power < 0 || power > 30) return false;
+  auto magnitude = static_cast<std::int32_t>(a.significand >> (63 - power));
+  *result = signOf(a) ? -magnitude : magnitude;
+  *flags |= inexactIf((a.significand << (power + 1)) != 0);
+  return true;
+}
+
+}  // namespace platform::soft::fast
