@@ -26,22 +26,25 @@ constexpr std::size_t kMostZerosAtOnce = 40;
 constexpr int kRingSize = 18;  // 16 digits and one rounding digit are ever read
 static_assert(kPrecision + 1 < kRingSize);
 
-// The constants of the conversion and the three thresholds formed from them,
-// each by one extended subtraction: just below 1, 0.1 and 5 by 10^-15, so
-// that a value that close below a power of ten counts as reaching it.
+// The constants of the conversion, made where they are used so that the
+// compiler sees their values (the software type then takes its paths for
+// ten at compile time), and the three thresholds formed from them, each by
+// one extended subtraction: just below 1, 0.1 and 5 by 10^-15, so that a
+// value that close below a power of ten counts as reaching it.
 template <typename Extended>
 struct Constants {
-  Extended zero = Extended::fromInt32(0);
-  Extended one = Extended::fromInt32(1);
-  Extended ten = Extended::fromInt32(10);
-  Extended half = Extended::fromBits(0x3FFE, std::uint64_t{1} << 63);
+  static Extended zero() { return Extended::fromInt32(0); }
+  static Extended one() { return Extended::fromInt32(1); }
+  static Extended ten() { return Extended::fromInt32(10); }
+  static Extended half() { return Extended::fromBits(0x3FFE, std::uint64_t{1} << 63); }
   // 14757395258967641293 * 2^-67, the extended value nearest to 0.1.
-  Extended tenth = Extended::fromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
+  static Extended tenth() { return Extended::fromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD); }
   // 10384593717069655257 * 2^-113, the extended value nearest to 10^-15.
-  Extended epsilon = Extended::fromBits(0x3FCD, 0x901D7CF73AB0ACD9);
-  Extended belowOne = one - epsilon;                           // 18446744073709533169 * 2^-64
-  Extended belowTenth = tenth - epsilon;                       // 14757395258967493719 * 2^-67
-  Extended belowFive = Extended::fromInt32(5) - epsilon;       // 11529215046068467454 * 2^-61
+  static Extended epsilon() { return Extended::fromBits(0x3FCD, 0x901D7CF73AB0ACD9); }
+
+  Extended belowOne = one() - epsilon();                      // 18446744073709533169 * 2^-64
+  Extended belowTenth = tenth() - epsilon();                  // 14757395258967493719 * 2^-67
+  Extended belowFive = Extended::fromInt32(5) - epsilon();    // 11529215046068467454 * 2^-61
 };
 
 // The digit text: position 1 is the sign slot, 2 the carry slot, digits from 3.
@@ -133,9 +136,12 @@ class Quotients {
   // Divides until the quotient no longer exceeds belowOne; returns how many
   // quotients there were.
   std::int32_t collect(Extended magnitude, const Constants<Extended>& c) {
+    // A copy that stays in a register: the ring's stores could alias c.
+    const Extended belowOne = c.belowOne;
+    const Extended ten = c.ten();
     std::int32_t count = 0;
     int slot = 0;  // count % kRingSize, kept without a division in this hot loop
-    for (Extended q = magnitude; q > c.belowOne; q = q / c.ten) {
+    for (Extended q = magnitude; q > belowOne; q = q / ten) {
       ring_[slot] = q;
       slot = slot + 1 == kRingSize ? 0 : slot + 1;
       ++count;
@@ -156,6 +162,10 @@ class Quotients {
   int latest_ = 0;
 };
 
+// The steps are forced inline into formatFinite: one routine, as the
+// algorithm is, whose state the compiler keeps in registers.
+#define CALCOMB_FORMAT_STEP [[gnu::always_inline]]
+
 // One conversion of a finite magnitude into its digit text and decimal
 // exponent, in the steps of formatReal.
 template <typename Extended>
@@ -171,20 +181,23 @@ class Conversion {
   // after it. When the wanted digits run out first, the next quotient's
   // digit rounds them (5 or more, with the tolerance, rounds up) and no
   // fraction digit follows.
-  void writeIntegerDigits() {
+  CALCOMB_FORMAT_STEP void writeIntegerDigits() {
     Quotients<Extended> quotients;
     std::int32_t left = quotients.collect(rest_, c_);
     if (left == 0) return;
     exponent_ = left - 1;
-    Extended tensBefore = c_.zero;
+    const Extended ten = c_.ten();
+    Extended tensBefore = c_.zero();
+    std::int32_t toGo = digitsToGo_;
     do {
       const Extended& quotient = quotients.next();
       digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
-      --digitsToGo_;
-      tensBefore = quotient.truncated() * c_.ten;
+      --toGo;
+      tensBefore = quotient.truncated() * ten;
       --left;
-    } while (left > 0 && digitsToGo_ != 0);
-    if (digitsToGo_ == 0 && left > 0) {
+    } while (left > 0 && toGo != 0);
+    digitsToGo_ = toGo;
+    if (toGo == 0 && left > 0) {
       digitsToGo_ = -1;
       if ((quotients.next() - tensBefore).truncated() > c_.belowFive) digits_.addOne(digits_.last());
     }
@@ -192,44 +205,54 @@ class Conversion {
 
   // Leaves the fraction of the magnitude (not of the last quotient), and
   // no more fraction digits to go than the decimals asked for.
-  void keepFraction() {
+  CALCOMB_FORMAT_STEP void keepFraction() {
     if (rest_ > c_.belowOne) rest_ = rest_ - rest_.truncated();
     if (decimals_ >= 0 && digitsToGo_ > decimals_) digitsToGo_ = decimals_;
   }
 
   // A magnitude below one, scaled by tens up to its first digit; in the
   // fixed layout each leading zero takes one of the digits to go.
-  void scaleBelowOne() {
-    if (digits_.last() != 2 || rest_ == c_.zero) return;
-    while (rest_ < c_.belowTenth) {
-      rest_ = rest_ * c_.ten;
-      --exponent_;
-      if (decimals_ >= 0) --digitsToGo_;
+  CALCOMB_FORMAT_STEP void scaleBelowOne() {
+    if (digits_.last() != 2 || rest_ == c_.zero()) return;
+    // Copies that stay in registers: the digit text's bytes may alias any member.
+    const Extended ten = c_.ten();
+    const Extended belowTenth = c_.belowTenth;
+    Extended rest = rest_;
+    std::int32_t scaled = 0;
+    while (rest < belowTenth) {
+      rest = rest * ten;
+      ++scaled;
     }
-    --exponent_;
+    rest_ = rest;
+    exponent_ -= scaled + 1;
+    if (decimals_ >= 0) digitsToGo_ -= scaled;
   }
 
   // Rounds the fraction by half a unit of its last digit, then takes its
   // digits by repeated multiplication by ten and truncation.
-  void writeFractionDigits() {
+  CALCOMB_FORMAT_STEP void writeFractionDigits() {
     if (digitsToGo_ < 0) return;
-    Extended unit = c_.one;
-    for (std::int32_t i = 0; i < digitsToGo_; ++i) unit = unit * c_.ten;
-    Extended halfUnit = c_.half / unit;
+    Extended unit = c_.one();
+    for (std::int32_t i = 0; i < digitsToGo_; ++i) unit = unit * c_.ten();
+    Extended halfUnit = c_.half() / unit;
     if (rest_ >= halfUnit) rest_ = rest_ + halfUnit;
-    if (rest_.truncated() == c_.one) {
+    if (rest_.truncated() == c_.one()) {
       digits_.addOne(digits_.last());
       rest_ = rest_ - rest_.truncated();
     }
+    const Extended ten = c_.ten();
+    const Extended belowOne = c_.belowOne;
+    Extended rest = rest_;
     for (std::int32_t i = 0; i < digitsToGo_; ++i) {
-      rest_ = rest_ > c_.belowOne ? (rest_ - rest_.truncated()) * c_.ten : rest_ * c_.ten;
-      digits_.writeDigit(rest_.truncated().toInt32());
+      rest = rest > belowOne ? (rest - rest.truncated()) * ten : rest * ten;
+      digits_.writeDigit(rest.truncated().toInt32());
     }
+    rest_ = rest;
   }
 
   // The sign slot and the digits; a carry that reached the carry slot makes
   // it the first digit and the exponent one more.
-  ShortText signAndDigits(bool negative) {
+  CALCOMB_FORMAT_STEP ShortText signAndDigits(bool negative) {
     ShortText text = digits_.text();
     text.truncate(static_cast<std::size_t>(digits_.last()));
     if (text[1] == '0') {
@@ -294,16 +317,13 @@ ShortText formatFinite(Extended value, const Field& field) {
 template <typename Extended>
 ShortText format(Extended value, std::int32_t width, std::int32_t decimals) {
   if (width == kNoWidth) width = kMaxLength;
-  ShortText text;
-  if (value.biasedExponent() == 0x7FFF) {
-    text = specialValueText(value);
-  } else {
-    const Field field = fieldFor(width, decimals);
-    text = formatFinite(value, field);
-    width = field.width;
-  }
+  const Field field = fieldFor(width, decimals);
+  const bool special = value.biasedExponent() == 0x7FFF;
+  ShortText text = special ? specialValueText(value) : formatFinite(value, field);
+  // The field of a special value is the width as given.
+  const std::int32_t fieldWidth = special ? width : field.width;
   auto length = static_cast<std::int32_t>(text.size());
-  if (length < width) text.insert(0, static_cast<std::size_t>(width - length), ' ');
+  if (length < fieldWidth) text.insert(0, static_cast<std::size_t>(fieldWidth - length), ' ');
   return text;
 }
 

@@ -1,5 +1,5 @@
 // The software extended type against the x87 unit, operation by operation:
-// the same bits and the same invalid, zero-divide and overflow flags, on
+// the same bits and the same six exception flags, on
 // operands from a seeded generator that favours the edges; and formatReal
 // through each type, text for text. CALCOMB_DIFFERENTIAL_PAIRS sets the
 // number of operand pairs per operation (10^6 unless given; CI runs 10^7),
@@ -14,6 +14,7 @@
 #include "console/format_real_impl.h"
 #include "platform/float_unit.h"
 #include "platform/soft/soft_arithmetic.h"
+#include "platform/soft/soft_control.h"
 #include "platform/soft/soft_extended.h"
 #include "platform/x87/x87_extended.h"
 
@@ -23,8 +24,7 @@ using platform::SoftExtended;
 using platform::X87Extended;
 using platform::soft::Bits;
 
-constexpr std::uint16_t kComparedFlags =
-    platform::soft::kInvalid | platform::soft::kZeroDivide | platform::soft::kOverflow;
+constexpr std::uint16_t kComparedFlags = platform::soft::kAllExceptions;
 
 long pairsPerOperation() {
   const char* text = std::getenv("CALCOMB_DIFFERENTIAL_PAIRS");
@@ -187,19 +187,30 @@ TEST(ExtendedDifferential, ArithmeticMatchesTheX87) {
                     : op == Op::subtract ? platform::soft::subtract(a, b, control.controlWord, &softFlags)
                     : op == Op::multiply ? platform::soft::multiply(a, b, control.controlWord, &softFlags)
                                          : platform::soft::divide(a, b, control.controlWord, &softFlags);
-        // The type itself, with its inline fast paths, must agree too.
+        // The portable wide division, as AArch64 and WebAssembly divide.
+        std::uint16_t portableFlags = 0;
+        Bits portable = op == Op::divide ? platform::soft::dividePortably(a, b, control.controlWord, &portableFlags)
+                                         : soft;
+        if (op != Op::divide) portableFlags = softFlags;
+        // The type itself, with its inline fast paths, must agree too, and
+        // keep the flags for exceptionFlags.
         platform::soft::controlWord = control.controlWord;
+        platform::soft::statusFlags = 0;
         SoftExtended p = SoftExtended::fromBits(a.signExponent, a.significand);
         SoftExtended q = SoftExtended::fromBits(b.signExponent, b.significand);
         SoftExtended r = op == Op::add ? p + q : op == Op::subtract ? p - q : op == Op::multiply ? p * q : p / q;
+        std::uint16_t typeFlags = platform::soft::statusFlags;
         platform::soft::controlWord = 0x037F;
         bool same = sameBits(hard, soft) && sameBits(soft, {r.significand(), r.signExponent()}) &&
-                    (hardFlags & kComparedFlags) == (softFlags & kComparedFlags);
+                    sameBits(soft, portable) && (hardFlags & kComparedFlags) == (softFlags & kComparedFlags) &&
+                    typeFlags == softFlags && portableFlags == softFlags;
         if (!same) {
           ++failures;
           ADD_FAILURE() << "op " << static_cast<int>(op) << " cw " << std::hex << control.controlWord << ": "
                         << describe(a) << " , " << describe(b) << " -> x87 " << describe(hard) << " flags "
-                        << hardFlags << ", soft " << describe(soft) << " flags " << softFlags;
+                        << hardFlags << ", soft " << describe(soft) << " flags " << softFlags << ", type "
+                        << describe({r.significand(), r.signExponent()}) << " flags " << typeFlags
+                        << ", portable " << describe(portable) << " flags " << portableFlags;
         }
       }
     }
@@ -251,11 +262,14 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
         });
         softFlags = 0;
         std::int32_t softWhole = platform::soft::toInt32(small, &softFlags);
+        platform::soft::statusFlags = 0;
         std::int32_t typeWhole = SoftExtended::fromBits(small.signExponent, small.significand).toInt32();
-        if (whole != softWhole || typeWhole != softWhole || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags)) {
+        std::uint16_t typeFlags = platform::soft::statusFlags;
+        if (whole != softWhole || typeWhole != softWhole || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags) ||
+            typeFlags != softFlags) {
           ++failures;
           ADD_FAILURE() << "toInt32 " << describe(small) << " -> x87 " << whole << " flags " << hardFlags
-                        << ", soft " << softWhole << " flags " << softFlags;
+                        << ", soft " << softWhole << " flags " << softFlags << ", type flags " << typeFlags;
         }
         x.set(a);
       }

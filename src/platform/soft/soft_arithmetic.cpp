@@ -25,11 +25,18 @@ struct Unpacked {
   bool sign;
   int exponent;
   std::uint64_t significand;
+  bool denormal = false;  // stored denormal: an operand the x87 flags
 };
 
-Unpacked unpack(Bits bits, std::uint16_t* flags) {
-  bool sign = (bits.signExponent & 0x8000) != 0;
-  int exponent = bits.signExponent & 0x7FFF;
+// The denormal-operand flag of an operation whose operands are no NaNs and
+// no unsupported encodings: the x87 looks at the operands only after those.
+std::uint16_t denormalFlag(const Unpacked& a, const Unpacked& b) {
+  return a.denormal || b.denormal ? kDenormal : 0;
+}
+
+Unpacked unpack(Bits bits) {
+  bool sign = signOf(bits);
+  int exponent = exponentOf(bits);
   std::uint64_t significand = bits.significand;
   bool integerBit = (significand & kIntegerBit) != 0;
   if (exponent == kMaxExponent) {
@@ -41,9 +48,8 @@ Unpacked unpack(Bits bits, std::uint16_t* flags) {
   if (exponent == 0) {
     if (significand == 0) return {Kind::zero, sign, 0, 0};
     // Denormals and pseudo-denormals both scale as exponent 1.
-    *flags |= kDenormal;
     int shift = std::countl_zero(significand);
-    return {Kind::finite, sign, 1 - shift, significand << shift};
+    return {Kind::finite, sign, 1 - shift, significand << shift, true};
   }
   if (!integerBit) return {Kind::unsupported, sign, exponent, significand};  // unnormal
   return {Kind::finite, sign, exponent, significand};
@@ -80,41 +86,58 @@ struct Rounded {
   bool overflow;
 };
 
-// Rounds significand * 2^(exponent - format.bias - 127) (bit 127 of the
-// significand set) to the format, with gradual underflow below exponent 1.
-Rounded round(bool sign, int exponent, u128 significand, Format format, int rounding,
-              std::uint16_t* flags) {
-  int shift = 128 - format.precision;
-  bool tiny = exponent < 1;
-  if (tiny) {
-    shift += 1 - exponent;
-    exponent = 1;
-  }
+// A significand cut at a bit: what is kept above it, the first bit below
+// (the round bit) and whether any other bit below is set (sticky).
+struct Cut {
   std::uint64_t kept;
   bool roundBit;
   bool sticky;
-  if (shift > 128) {
-    kept = 0;
-    roundBit = false;
-    sticky = true;  // the significand is not zero
-  } else if (shift == 128) {
-    kept = 0;
-    roundBit = (significand >> 127) != 0;
-    sticky = (significand << 1) != 0;
-  } else {
-    kept = static_cast<std::uint64_t>(significand >> shift);
-    roundBit = ((significand >> (shift - 1)) & 1) != 0;
-    sticky = (significand & ((u128{1} << (shift - 1)) - 1)) != 0;
-  }
-  bool inexact = roundBit || sticky;
-  bool up = false;
+};
+
+Cut cutAt(u128 significand, int shift) {
+  if (shift > 128) return {0, false, true};  // the significand is not zero
+  if (shift == 128) return {0, (significand >> 127) != 0, (significand << 1) != 0};
+  return {static_cast<std::uint64_t>(significand >> shift), ((significand >> (shift - 1)) & 1) != 0,
+          (significand & ((u128{1} << (shift - 1)) - 1)) != 0};
+}
+
+bool roundsUp(const Cut& cut, bool sign, int rounding) {
+  bool inexact = cut.roundBit || cut.sticky;
   switch (rounding) {
-    case kToNearest: up = roundBit && (sticky || (kept & 1)); break;
-    case kDown: up = sign && inexact; break;
-    case kUp: up = !sign && inexact; break;
-    case kTowardZero: break;
+    case kToNearest: return cut.roundBit && (cut.sticky || (cut.kept & 1));
+    case kDown: return sign && inexact;
+    case kUp: return !sign && inexact;
+    default: return false;  // toward zero
   }
-  if (up) {
+}
+
+// Whether a result below the normal range (exponent < 1) is tiny in the
+// x87's sense: still below it once rounded to the precision with an
+// unbounded exponent. Only a value in the binade just below can round up
+// into the range.
+bool isTiny(bool sign, int exponent, u128 significand, int precision, int rounding) {
+  if (exponent < 0) return true;
+  Cut cut = cutAt(significand, 128 - precision);
+  bool allOnes = cut.kept == (precision == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << precision) - 1);
+  return !(allOnes && roundsUp(cut, sign, rounding));
+}
+
+// Rounds significand * 2^(exponent - format.bias - 127) (bit 127 of the
+// significand set) to the format, with gradual underflow below exponent 1.
+// Underflow is flagged for a tiny result that is also inexact, as the x87
+// flags it with underflow masked.
+Rounded round(bool sign, int exponent, u128 significand, Format format, int rounding,
+              std::uint16_t* flags) {
+  int shift = 128 - format.precision;
+  const bool belowNormal = exponent < 1;
+  const bool tiny = belowNormal && isTiny(sign, exponent, significand, format.precision, rounding);
+  if (belowNormal) {
+    shift += 1 - exponent;
+    exponent = 1;
+  }
+  Cut cut = cutAt(significand, shift);
+  std::uint64_t kept = cut.kept;
+  if (roundsUp(cut, sign, rounding)) {
     ++kept;
     if (format.precision < 64 && kept == (std::uint64_t{1} << format.precision)) {
       kept >>= 1;
@@ -124,7 +147,7 @@ Rounded round(bool sign, int exponent, u128 significand, Format format, int roun
       ++exponent;
     }
   }
-  if (inexact) {
+  if (cut.roundBit || cut.sticky) {
     *flags |= kPrecision;
     if (tiny) *flags |= kUnderflow;
   }
@@ -267,21 +290,22 @@ using WideDivision = std::uint64_t (*)(u128 numerator, std::uint64_t divisor, st
 
 template <WideDivision divideWide>
 Bits divideWith(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a, flags);
-  Unpacked y = unpack(b, flags);
+  Unpacked x = unpack(a);
+  Unpacked y = unpack(b);
   Bits result;
   if (specialOperands(x, y, &result, flags)) return result;
   bool sign = x.sign != y.sign;
+  if (y.kind == Kind::zero && x.kind != Kind::infinity) {  // zero-divide comes before the operands' kind
+    if (x.kind == Kind::zero) return invalid(flags);
+    *flags |= kZeroDivide;
+    return infinity(sign);
+  }
+  *flags |= denormalFlag(x, y);
   if (x.kind == Kind::infinity) {
     if (y.kind == Kind::infinity) return invalid(flags);
     return infinity(sign);
   }
   if (y.kind == Kind::infinity) return zero(sign);
-  if (y.kind == Kind::zero) {
-    if (x.kind == Kind::zero) return invalid(flags);
-    *flags |= kZeroDivide;
-    return infinity(sign);
-  }
   if (x.kind == Kind::zero) return zero(sign);
   if (y.significand == 0xA000000000000000) return divideByFivePowerOfTwo(x, y, sign, controlWord, flags);
 
@@ -302,27 +326,30 @@ Bits divideWith(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags)
 }  // namespace
 
 Bits add(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a, flags);
-  Unpacked y = unpack(b, flags);
+  Unpacked x = unpack(a);
+  Unpacked y = unpack(b);
   Bits result;
   if (specialOperands(x, y, &result, flags)) return result;
+  *flags |= denormalFlag(x, y);
   return addSigned(x, y, controlWord, flags);
 }
 
 Bits subtract(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a, flags);
-  Unpacked y = unpack(b, flags);
+  Unpacked x = unpack(a);
+  Unpacked y = unpack(b);
   Bits result;
   if (specialOperands(x, y, &result, flags)) return result;
+  *flags |= denormalFlag(x, y);
   y.sign = !y.sign;
   return addSigned(x, y, controlWord, flags);
 }
 
 Bits multiply(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a, flags);
-  Unpacked y = unpack(b, flags);
+  Unpacked x = unpack(a);
+  Unpacked y = unpack(b);
   Bits result;
   if (specialOperands(x, y, &result, flags)) return result;
+  *flags |= denormalFlag(x, y);
   bool sign = x.sign != y.sign;
   if (x.kind == Kind::infinity || y.kind == Kind::infinity) {
     if (x.kind == Kind::zero || y.kind == Kind::zero) return invalid(flags);
@@ -347,7 +374,7 @@ std::uint64_t toDouble(Bits a, std::uint16_t controlWord, std::uint16_t* flags) 
   constexpr std::uint64_t kDoubleInfinity = 0x7FF0000000000000;
   constexpr std::uint64_t kDoubleLargest = 0x7FEFFFFFFFFFFFFF;
   constexpr std::uint64_t kDoubleFraction = (std::uint64_t{1} << 52) - 1;
-  Unpacked x = unpack(a, flags);
+  Unpacked x = unpack(a);
   std::uint64_t sign = x.sign ? std::uint64_t{1} << 63 : 0;
   switch (x.kind) {
     case Kind::unsupported:
@@ -371,7 +398,7 @@ std::uint64_t toDouble(Bits a, std::uint16_t controlWord, std::uint16_t* flags) 
 
 std::int32_t toInt32(Bits a, std::uint16_t* flags) {
   constexpr std::int32_t kIndefiniteInteger = INT32_MIN;
-  Unpacked x = unpack(a, flags);
+  Unpacked x = unpack(a);
   if (x.kind == Kind::zero) return 0;
   if (x.kind != Kind::finite) {
     *flags |= kInvalid;
@@ -382,23 +409,20 @@ std::int32_t toInt32(Bits a, std::uint16_t* flags) {
     *flags |= kPrecision;
     return 0;
   }
-  if (power > 31) {
-    *flags |= kInvalid;
-    return kIndefiniteInteger;
-  }
-  std::uint64_t magnitude = x.significand >> (63 - power);
-  if ((x.significand << 1 << power) != 0) *flags |= kPrecision;
+  // Out of range is invalid alone, whatever the fraction.
+  std::uint64_t magnitude = power > 31 ? ~std::uint64_t{0} : x.significand >> (63 - power);
   if (magnitude > (x.sign ? 0x80000000u : 0x7FFFFFFFu)) {
     *flags |= kInvalid;
     return kIndefiniteInteger;
   }
+  if ((x.significand << 1 << power) != 0) *flags |= kPrecision;
   std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
   return static_cast<std::int32_t>(x.sign ? 0u - bits : bits);
 }
 
 int compare(Bits a, Bits b, bool signalOnQuiet, std::uint16_t* flags) {
-  Unpacked x = unpack(a, flags);
-  Unpacked y = unpack(b, flags);
+  Unpacked x = unpack(a);
+  Unpacked y = unpack(b);
   if (x.kind == Kind::unsupported || y.kind == Kind::unsupported || x.kind == Kind::signallingNaN ||
       y.kind == Kind::signallingNaN) {
     *flags |= kInvalid;
@@ -408,6 +432,7 @@ int compare(Bits a, Bits b, bool signalOnQuiet, std::uint16_t* flags) {
     if (signalOnQuiet) *flags |= kInvalid;
     return 2;
   }
+  *flags |= denormalFlag(x, y);
   if (x.kind == Kind::zero && y.kind == Kind::zero) return 0;
   if (x.kind == Kind::zero) return y.sign ? 1 : -1;
   if (y.kind == Kind::zero) return x.sign ? -1 : 1;

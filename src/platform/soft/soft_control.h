@@ -23,8 +23,12 @@ extern std::uint16_t statusFlags;
 // Returns only if the filter lets the thread go on.
 [[gnu::noinline]] void raiseUnmasked(std::uint16_t flags);
 
-// Records the flags of one operation.
-CALCOMB_EXTENDED_OP void record(std::uint16_t flags) { statusFlags |= flags; }
+// Records the flags of one operation. Once a flag is set it stays, so a
+// store is needed only the first time: the formatter's hot loops then only
+// read.
+CALCOMB_EXTENDED_OP void record(std::uint16_t flags) {
+  if ((flags & ~statusFlags) != 0) [[unlikely]] statusFlags |= flags;
+}
 
 // Records the flags of one operation, and raises the first unmasked one.
 CALCOMB_EXTENDED_OP void check(std::uint16_t flags) {

@@ -16,7 +16,11 @@ namespace platform::soft::fast {
 
 CALCOMB_EXTENDED_OP bool nearestEven64() { return (controlWord & 0x0F20) == 0x0320; }
 
-CALCOMB_EXTENDED_OP std::uint16_t inexactIf(bool inexact) { return inexact ? kPrecision : 0; }
+// kPrecision or 0, without a branch.
+CALCOMB_EXTENDED_OP std::uint16_t inexactIf(bool inexact) {
+  static_assert(kPrecision == 1 << 5);
+  return static_cast<std::uint16_t>(static_cast<std::uint16_t>(inexact) << 5);
+}
 
 // Rounds high:low (bit 63 of high set) to 64 bits, nearest-even; false when
 // the result leaves the normal range.
@@ -56,8 +60,8 @@ CALCOMB_EXTENDED_OP bool multiplyByTen(Bits a, Bits* result, std::uint16_t* flag
     significand = kIntegerBit;
     ++exponent;
   }
-  *result = pack(signOf(a), exponent, significand);
-  *flags |= inexactIf((roundBit | sticky) != 0);
+  *result = {significand, static_cast<std::uint16_t>((a.signExponent & kSignBit) | exponent)};
+  *flags |= inexactIf((quarters | (sum & carry)) != 0);  // the bits that dropped
   return true;
 }
 
@@ -133,8 +137,9 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
 // significand is the dividend's times 1.6 (or 0.8, to keep 64 bits), and
 // those fractions times 2^128 are multiplied in exactly enough for the
 // rounding: the fraction of a fifth is 0, .2, .4, .6 or .8, never a tie, and
-// the error of the product stays below 2^-63 of a unit. It is exact when the
-// significand is a multiple of five.
+// the error of the product stays below 2^-63 of a unit. So the fraction's
+// word is 0 or 1 exactly when the significand is a multiple of five and the
+// quotient exact, and at least a fifth of 2^64 otherwise.
 CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
   if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
   bool large = a.significand >= 0xA000000000000000;  // times 1.6 would need 65 bits
@@ -143,9 +148,10 @@ CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t
   const std::uint64_t low = large ? 0xCCCCCCCCCCCCCCCD : 0x999999999999999A;
   u128 product = u128{a.significand} * high + ((u128{a.significand} * low) >> 64);
   std::uint64_t quotient = static_cast<std::uint64_t>(product >> 64) + (large ? 0 : a.significand);
-  quotient += static_cast<std::uint64_t>(product) >> 63;  // the fraction is at least a half
-  *result = pack(signOf(a), exponentOf(a) - (large ? 3 : 4), quotient);
-  *flags |= inexactIf(a.significand % 5 != 0);
+  const auto fraction = static_cast<std::uint64_t>(product);
+  quotient += fraction >> 63;  // the fraction is at least a half
+  *result = {quotient, static_cast<std::uint16_t>(a.signExponent - (large ? 3 : 4))};
+  *flags |= inexactIf(fraction > 1);
   return true;
 }
 
@@ -186,18 +192,24 @@ CALCOMB_EXTENDED_OP bool compare(Bits a, Bits b, int* order) {
   const bool aZero = isZero(a);
   const bool bZero = isZero(b);
   if ((!aZero && !isNormal(a)) || (!bZero && !isNormal(b))) return false;
-  if (aZero && bZero) {
-    *order = 0;
-  } else if (aZero || bZero || signOf(a) != signOf(b)) {
-    // Opposite signs, or a zero against a value of a sign: the sign decides.
-    bool aBelow = aZero ? !signOf(b) : signOf(a);
-    *order = aBelow ? -1 : 1;
-  } else {
-    int magnitude = exponentOf(a) != exponentOf(b)       ? (exponentOf(a) > exponentOf(b) ? 1 : -1)
-                    : a.significand != b.significand ? (a.significand > b.significand ? 1 : -1)
-                                                     : 0;
-    *order = signOf(a) ? -magnitude : magnitude;
+  if (aZero || bZero) {
+    if (aZero && bZero) {
+      *order = 0;
+    } else if (aZero) {
+      *order = signOf(b) ? 1 : -1;
+    } else {
+      *order = signOf(a) ? -1 : 1;
+    }
+    return true;
   }
+  if (signOf(a) != signOf(b)) {
+    *order = signOf(a) ? -1 : 1;
+    return true;
+  }
+  const int magnitude = exponentOf(a) != exponentOf(b)       ? (exponentOf(a) > exponentOf(b) ? 1 : -1)
+                        : a.significand != b.significand ? (a.significand > b.significand ? 1 : -1)
+                                                         : 0;
+  *order = signOf(a) ? -magnitude : magnitude;
   return true;
 }
 
