@@ -3,14 +3,12 @@
 
 #include <cstdint>
 
+#include "console/real_field.h"
 #include "console/short_text.h"
 #include "console/text_stream.h"
 #include "platform/extended.h"
 
 namespace console {
-
-inline constexpr std::int32_t kNoWidth = -32767;
-inline constexpr std::int32_t kNoDecimals = -1;
 
 // value in a field of width (kNoWidth: 23) with decimals digits after the
 // point, or, with decimals negative, in the scientific layout with as many

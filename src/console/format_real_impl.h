@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "console/format_real.h"
+#include "console/real_field.h"
 #include "console/short_text.h"
 #include "console/text_stream.h"
 

@@ -225,6 +225,21 @@ bool specialOperands(const Unpacked& a, const Unpacked& b, Bits* result, std::ui
   return true;
 }
 
+// Both operands of an operation, unpacked; decided when a NaN or an
+// unsupported encoding among them gives the result already.
+struct Operands {
+  Unpacked x;
+  Unpacked y;
+  bool decided;
+  Bits result;
+};
+
+Operands unpackOperands(Bits a, Bits b, std::uint16_t* flags) {
+  Operands operands{unpack(a), unpack(b), false, {}};
+  operands.decided = specialOperands(operands.x, operands.y, &operands.result, flags);
+  return operands;
+}
+
 Bits invalid(std::uint16_t* flags) {
   *flags |= kInvalid;
   return kIndefinite;
@@ -290,10 +305,10 @@ using WideDivision = std::uint64_t (*)(u128 numerator, std::uint64_t divisor, st
 
 template <WideDivision divideWide>
 Bits divideWith(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a);
-  Unpacked y = unpack(b);
-  Bits result;
-  if (specialOperands(x, y, &result, flags)) return result;
+  Operands operands = unpackOperands(a, b, flags);
+  if (operands.decided) return operands.result;
+  const Unpacked& x = operands.x;
+  const Unpacked& y = operands.y;
   bool sign = x.sign != y.sign;
   if (y.kind == Kind::zero && x.kind != Kind::infinity) {  // zero-divide comes before the operands' kind
     if (x.kind == Kind::zero) return invalid(flags);
@@ -326,29 +341,27 @@ Bits divideWith(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags)
 }  // namespace
 
 Bits add(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a);
-  Unpacked y = unpack(b);
-  Bits result;
-  if (specialOperands(x, y, &result, flags)) return result;
-  *flags |= denormalFlag(x, y);
-  return addSigned(x, y, controlWord, flags);
+  Operands operands = unpackOperands(a, b, flags);
+  if (operands.decided) return operands.result;
+  *flags |= denormalFlag(operands.x, operands.y);
+  return addSigned(operands.x, operands.y, controlWord, flags);
 }
 
+// b's sign turns only once a NaN among the operands is ruled out: a NaN
+// result keeps the sign it had.
 Bits subtract(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a);
-  Unpacked y = unpack(b);
-  Bits result;
-  if (specialOperands(x, y, &result, flags)) return result;
-  *flags |= denormalFlag(x, y);
-  y.sign = !y.sign;
-  return addSigned(x, y, controlWord, flags);
+  Operands operands = unpackOperands(a, b, flags);
+  if (operands.decided) return operands.result;
+  *flags |= denormalFlag(operands.x, operands.y);
+  operands.y.sign = !operands.y.sign;
+  return addSigned(operands.x, operands.y, controlWord, flags);
 }
 
 Bits multiply(Bits a, Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
-  Unpacked x = unpack(a);
-  Unpacked y = unpack(b);
-  Bits result;
-  if (specialOperands(x, y, &result, flags)) return result;
+  Operands operands = unpackOperands(a, b, flags);
+  if (operands.decided) return operands.result;
+  const Unpacked& x = operands.x;
+  const Unpacked& y = operands.y;
   *flags |= denormalFlag(x, y);
   bool sign = x.sign != y.sign;
   if (x.kind == Kind::infinity || y.kind == Kind::infinity) {
