@@ -1,6 +1,7 @@
 #include "runtime/termination.h"
 
 #include "console/io_result.h"
+#include "platform/call_site.h"
 #include "platform/exceptions.h"
 #include "platform/frames.h"
 #include "platform/os.h"
@@ -76,7 +77,7 @@ void resetTermination() { state = TerminationState{}; }
   if (console::ioResult == 0) return;
   std::uint16_t code = console::ioResult;
   console::ioResult = 0;
-  runError(code, __builtin_return_address(0),
+  runError(code, CALCOMB_RETURN_ADDRESS(),
            platform::callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&ioCheck)));
 }
 

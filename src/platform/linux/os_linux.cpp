@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/linux_errors.h"
 #include "platform/os.h"
 #include "platform/os_shared.h"
 
@@ -82,43 +83,18 @@ Handle standardHandle(StandardStream which) {
 
 bool isBrokenPipe(ErrorCode error) { return error == EPIPE; }
 
-// errno to the device-error numbers 19..31 (the I/O result adds 131):
-//   EROFS             -> 19  write-protected medium       (150)
-//   ENXIO, ENODEV     -> 20  unknown unit                 (151)
-//   ENOMEDIUM         -> 21  device not ready             (152); "would block"
-//                             never gets here: readBytes and writeBytes wait
-//   EINVAL            -> 22  object unsuitable for it     (153)
-//   ESPIPE            -> 25  seek error                   (156)
-//   ENOSPC            -> 29  write fault                  (160)
-//   EIO               -> 31  general failure              (162)
-// and to "access denied" (5): EACCES, EPERM, EBUSY, EEXIST, ENOTEMPTY and
-// EISDIR (standard input redirected from a directory). Every other errno
-// passes through as it is: a closed descriptor (EBADF) gives 9.
-std::uint32_t deviceErrorNumber(ErrorCode error) {
-  switch (error) {
-    case EROFS: return 19;
-    case ENXIO:
-    case ENODEV: return 20;
-    case ENOMEDIUM: return 21;
-    case EINVAL: return 22;
-    case ESPIPE: return 25;
-    case ENOSPC: return 29;
-    case EIO: return 31;
-    default: return 0;
-  }
-}
+// The grouping is Linux's (linux_errors.h); these are the same numbers.
+static_assert(linux_errors::kRofs == EROFS && linux_errors::kNxio == ENXIO && linux_errors::kNodev == ENODEV &&
+              linux_errors::kNomedium == ENOMEDIUM && linux_errors::kInval == EINVAL &&
+              linux_errors::kSpipe == ESPIPE && linux_errors::kNospc == ENOSPC && linux_errors::kIo == EIO);
+static_assert(linux_errors::kAcces == EACCES && linux_errors::kPerm == EPERM && linux_errors::kBusy == EBUSY &&
+              linux_errors::kExist == EEXIST && linux_errors::kNotempty == ENOTEMPTY &&
+              linux_errors::kIsdir == EISDIR && linux_errors::kPipe == EPIPE && linux_errors::kIntr == EINTR &&
+              linux_errors::kAgain == EAGAIN && linux_errors::kBadf == EBADF);
 
-bool isAccessError(ErrorCode error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-    case EEXIST:
-    case ENOTEMPTY:
-    case EISDIR: return true;
-    default: return false;
-  }
-}
+std::uint32_t deviceErrorNumber(ErrorCode error) { return linux_errors::deviceErrorNumber(error); }
+
+bool isAccessError(ErrorCode error) { return linux_errors::isAccessError(error); }
 
 bool isCharacterDevice(Handle handle) {
   struct stat info;

@@ -107,7 +107,8 @@ bool roundsUp(const Cut& cut, bool sign, int rounding) {
     case kToNearest: return cut.roundBit && (cut.sticky || (cut.kept & 1));
     case kDown: return sign && inexact;
     case kUp: return !sign && inexact;
-    default: return false;  // toward zero
+    case kTowardZero:
+    default: return false;
   }
 }
 

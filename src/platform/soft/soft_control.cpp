@@ -1,5 +1,6 @@
 #include "platform/soft/soft_control.h"
 
+#include "platform/call_site.h"
 #include "platform/exceptions.h"
 #include "platform/frames.h"
 
@@ -32,7 +33,7 @@ void raiseUnmasked(std::uint16_t flags) {
     if ((unmasked & raised.flag) == 0) continue;
     // The faulting "instruction" is the call of this routine, inside the
     // inlined operation; the frame is the computing routine's.
-    const void* address = static_cast<const char*>(__builtin_return_address(0)) - 1;
+    const void* address = CALCOMB_CALL_ADDRESS();
     raiseException(raised.exceptionCode, address,
                    callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&raiseUnmasked)));
     return;

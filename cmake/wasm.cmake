@@ -1,0 +1,33 @@
+# The WebAssembly build's finishing: the module made able to wait for input
+# in a page (binaryen's Asyncify around fd_read), the Node launcher beside
+# it, the trap probe for the end-to-end tests, and the page in web/.
+find_program(WASM_OPT wasm-opt REQUIRED)
+
+# A stack of 1 MiB at the bottom of linear memory: running out of it moves
+# the stack pointer below 0, which every engine traps as an access out of
+# bounds, and the exported pointer lets the host tell that from any other.
+# -O0 last on the link line: clang would otherwise run wasm-opt itself,
+# which drops the names that the reports' offsets are looked up by.
+set(calcomb_wasm_link_options -Wl,--stack-first -Wl,-z,stack-size=1048576 -Wl,--export=__stack_pointer
+    -Wl,--strip-debug -O0)
+
+include(${PROJECT_SOURCE_DIR}/tests/trap_probe.cmake)
+
+foreach(program calcomb trap_probe)
+  set_target_properties(${program} PROPERTIES SUFFIX .wasm)
+  target_link_options(${program} PRIVATE ${calcomb_wasm_link_options})
+  # In place, after the link: Asyncify lets the page's host unwind the stack
+  # at a read that must wait and wind it up again once a line is typed.
+  # Inlining stays off: the host names a report's call by the frame it is in.
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${WASM_OPT} $<TARGET_FILE:${program}> -o $<TARGET_FILE:${program}>
+            --asyncify --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
+            -O2 -aimfs 0 -fimfs 0 -ocimfs 0 --debuginfo
+    VERBATIM)
+  # The same launcher for each: it runs the module named as itself.
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/launcher.mjs
+            $<TARGET_FILE_DIR:${program}>/${program}.mjs
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/engine.mjs $<TARGET_FILE_DIR:${program}>
+    VERBATIM)
+endforeach()
