@@ -31,3 +31,23 @@ foreach(program calcomb trap_probe)
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/engine.mjs $<TARGET_FILE_DIR:${program}>
     VERBATIM)
 endforeach()
+
+# The page: static files that any server can serve as they stand, and that
+# load nothing from any other site. xterm.js comes from npm (npm ci).
+set(calcomb_xterm ${PROJECT_SOURCE_DIR}/node_modules/@xterm/xterm)
+if(EXISTS ${calcomb_xterm}/lib/xterm.mjs)
+  set(calcomb_web ${PROJECT_BINARY_DIR}/web)
+  file(GLOB calcomb_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)
+  set(calcomb_page_sources ${calcomb_page_files} ${PROJECT_SOURCE_DIR}/web/engine.mjs
+      ${calcomb_xterm}/lib/xterm.mjs ${calcomb_xterm}/css/xterm.css)
+  add_custom_command(OUTPUT ${calcomb_web}/index.html
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${calcomb_web}
+    COMMAND ${CMAKE_COMMAND} -E copy ${calcomb_page_sources} ${calcomb_web}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:calcomb> ${calcomb_web}
+    DEPENDS ${calcomb_page_sources} calcomb
+    COMMENT "The web page in ${calcomb_web}"
+    VERBATIM)
+  add_custom_target(web_page ALL DEPENDS ${calcomb_web}/index.html)
+else()
+  message(STATUS "calcomb: xterm.js not found, the web page left out (npm ci installs it)")
+endif()

@@ -20,6 +20,13 @@ TEST(Faults, ClosedStandardInputIsReadError) {
   ProcessSetup setup;
   setup.input = InputKind::closed;
   ChildResult run = runProgram(setup);
+  if (targetIsWasm()) {
+    // Node opens /dev/null in the place of a closed standard stream before
+    // any script runs: the program finds its input at an end.
+    EXPECT_EQ(run.output, menuText() + exitPromptText());
+    EXPECT_EQ(run.exitCode, 0);
+    return;
+  }
   int expected = targetIsWindows() ? (run.exitCode == 6 ? 6 : 1) : 9;
   EXPECT_EQ(normalizeReports(run.output), menuText() + reportText(static_cast<unsigned>(expected)));
   EXPECT_EQ(run.exitCode, expected);
@@ -44,6 +51,8 @@ TEST(Faults, WriteErrorsGive101) {
   };
   for (Case c : {Case{OutputKind::closed, ""}, Case{OutputKind::path, "/dev/full"},
                  Case{OutputKind::pipeWithoutReader, ""}}) {
+    // Under Node a closed standard output is /dev/null (see above).
+    if (targetIsWasm() && c.output == OutputKind::closed) continue;
     ProcessSetup setup;
     setup.inputBytes = "0\n5\n";
     setup.output = c.output;

@@ -31,6 +31,9 @@ TEST_P(TrapProbe, FaultBecomesItsReport) {
 #if defined(__aarch64__)
   if (std::string(c.fault) == "integer-divide-by-zero") GTEST_SKIP() << "this processor's integer division by zero gives 0";
 #endif
+  if (targetIsWasm() && std::string(c.fault) == "null-read") {
+    GTEST_SKIP() << "address 0 is ordinary memory in WebAssembly: reading it is no fault";
+  }
   if (targetIsWindows() && c.backTraceLines > 0) {
     GTEST_SKIP() << "Wine leaves one page below a stack's guard page, too little to deliver a stack overflow "
                     "to any handler, and ends the process; Windows keeps the room the program asks for";
@@ -41,7 +44,8 @@ TEST_P(TrapProbe, FaultBecomesItsReport) {
   ChildResult run = runProgram(setup);
   int lines = 0;
   EXPECT_EQ(withoutBackTrace(run.output, &lines), reportText(static_cast<unsigned>(c.errorNumber)));
-  EXPECT_EQ(lines, c.backTraceLines);
+  // WebAssembly keeps its frames out of reach: no report has a back-trace.
+  EXPECT_EQ(lines, targetIsWasm() ? 0 : c.backTraceLines);
   EXPECT_EQ(run.exitCode, c.errorNumber);
 }
 

@@ -280,10 +280,15 @@ std::string trapProbePath() {
   return fromEnvironment ? fromEnvironment : CALCOMB_TRAP_PROBE;
 }
 
-bool targetIsWindows() {
+namespace {
+bool targetIs(const char* name) {
   const char* target = std::getenv("CALCOMB_TARGET");
-  return target != nullptr && std::string(target) == "windows";
+  return target != nullptr && std::string(target) == name;
 }
+}  // namespace
+
+bool targetIsWindows() { return targetIs("windows"); }
+bool targetIsWasm() { return targetIs("wasm"); }
 
 std::string calcombPath() {
   const char* fromEnvironment = std::getenv("CALCOMB_BINARY");

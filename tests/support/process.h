@@ -52,9 +52,11 @@ std::string calcombPath();
 // The trap probe: CALCOMB_TRAP_PROBE from the environment, else the build's.
 std::string trapProbePath();
 
-// Which system the programs under test are for: "windows" when
-// CALCOMB_TARGET says so, else the one the tests run on.
+// Which system the programs under test are for: "windows" or "wasm" (the
+// WebAssembly module under Node) when CALCOMB_TARGET says so, else the one
+// the tests run on.
 bool targetIsWindows();
+bool targetIsWasm();
 
 // Starts the calculator with standard input and output on two new pipes and
 // hands back their other ends; our writes to a child that has stopped reading
