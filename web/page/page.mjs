@@ -22,11 +22,8 @@ window.calcomb = calcomb;
 
 const status = document.getElementById('status');
 const again = document.getElementById('again');
-const moduleBytes = fetch('calcomb.wasm').then((response) => {
-  if (!response.ok) throw new Error(`calcomb.wasm: ${response.status} ${response.statusText}`);
-  return response.arrayBuffer();
-});
-const compiled = moduleBytes.then((bytes) => WebAssembly.compile(bytes));
+// Started by the page itself, ahead of this script's imports.
+const compiled = window.calcombModule;
 
 let typeInto = () => {};
 terminal.onData((data) => typeInto(data));

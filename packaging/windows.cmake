@@ -1,0 +1,26 @@
+# The Windows download: one zip, calcomb-<version>-win64.zip, holding
+# calcomb.exe (it needs no DLL beside it) and its papers as Windows text
+# files, with CR LF line ends.
+install(TARGETS calcomb RUNTIME DESTINATION .)
+
+foreach(paper README.md LICENSE)
+  set(source ${PROJECT_SOURCE_DIR}/${paper})
+  get_filename_component(stem ${paper} NAME_WE)
+  set(text_file ${PROJECT_BINARY_DIR}/papers/${stem}.txt)
+  file(READ ${source} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${text_file} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  install(FILES ${text_file} DESTINATION .)
+endforeach()
+
+set(CPACK_PACKAGE_NAME calcomb)
+set(CPACK_PACKAGE_VENDOR "The calcomb developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME calcomb-${PROJECT_VERSION}-win64)
+set(CPACK_GENERATOR ZIP)
+# The download has no debug information; report addresses resolve against
+# the build's own calcomb.exe, which has the same code.
+set(CPACK_STRIP_FILES ON)
+include(CPack)
