@@ -44,6 +44,15 @@ function waitsForInput(pid) {
   }
 }
 
+// How many reads the process has finished.
+function readsDone(pid) {
+  try {
+    return Number(/syscr: (\d+)/.exec(readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
+  } catch {
+    return 0;
+  }
+}
+
 // The native program fed one step at a time, each once it waits for it, as
 // a user at a terminal feeds it: what the screen shows, the echo of each
 // step where it was typed, and the exit code.
@@ -56,8 +65,10 @@ async function nativeScreen(session) {
   });
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   let screen = '';
+  let readsBefore = -1;  // a read still waiting after this many finished is the one before the last step
   for (const step of session.steps) {
-    while (!waitsForInput(child.pid)) await sleep(2);
+    while (!(waitsForInput(child.pid) && readsDone(child.pid) > readsBefore)) await sleep(2);
+    readsBefore = readsDone(child.pid);
     await sleep(50);  // what it wrote before the read reaches us
     screen += output;
     output = '';
