@@ -1,7 +1,7 @@
 // What the browser test and the page benchmark share: the page served from
 // 127.0.0.1, and Debian's Chromium driven headless by puppeteer-core.
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 
@@ -17,14 +17,25 @@ const kTypes = {
 };
 
 // A static file server on a free port of 127.0.0.1; resolves to its base URL
-// and a close function. Every request is counted, the other sites' too.
+// and a close function.
 export async function serve(root) {
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
     try {
       const body = readFileSync(file);
-      response.writeHead(200, { 'content-type': kTypes[extname(file)] ?? 'application/octet-stream' });
+      // As common static servers answer: the file's date, revalidated on use.
+      const modified = statSync(file).mtime.toUTCString();
+      if (request.headers['if-modified-since'] === modified) {
+        response.writeHead(304);
+        response.end();
+        return;
+      }
+      response.writeHead(200, {
+        'content-type': kTypes[extname(file)] ?? 'application/octet-stream',
+        'last-modified': modified,
+        'cache-control': 'no-cache',
+      });
       response.end(body);
     } catch {
       response.writeHead(404);
