@@ -15,7 +15,9 @@ if (!nativeProgram || !webDirectory) {
 }
 
 // Each step is one line typed at a prompt: its keys, where '\b' stands for
-// Backspace; or, with paste, lines pasted at once.
+// Backspace; or, with paste, lines pasted at once; or Ctrl-D at an empty
+// line (the end of input); or Ctrl-C, which ends the run as a terminal's
+// interrupt ends a process (128 + SIGINT).
 const kSessions = [
   { name: 'walk-through', steps: [{ keys: '4' }, { keys: '5 3' }, { keys: '5' }] },
   { name: 'overflow, error 205', steps: [{ keys: '3' }, { keys: '171' }] },
@@ -23,7 +25,16 @@ const kSessions = [
   { name: 'Backspace edits', steps: [{ keys: '44\b' }, { keys: '12\b0 3x\b' }, { keys: '0' }, { keys: '7\b\b2' },
                                       { keys: '2 1\b10' }, { keys: 'x\b5' }] },
   { name: 'pasted lines', steps: [{ paste: '1\n5 2\n0\n4\n52 5\n5\n' }] },
+  { name: 'Ctrl-D at the exit prompt', steps: [{ keys: '2' }, { keys: '3 4' }, { control: 'd' }] },
+  { name: 'Ctrl-C at a prompt', steps: [{ keys: '3' }, { control: 'c' }] },
 ];
+
+// The lines a step hands the program, as the screen echoes them.
+function stepLines(step) {
+  if (step.paste !== undefined) return step.paste.split('\n').slice(0, -1);
+  if (step.control !== undefined) return [];
+  return [typedLine(step.keys)];
+}
 
 // What a line's keys hand the program, Backspace applied.
 function typedLine(keys) {
@@ -63,7 +74,7 @@ async function nativeScreen(session) {
   child.stdout.on('data', (chunk) => {
     output += chunk;
   });
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(signal === 'SIGINT' ? 130 : code)));
   let screen = '';
   let readsBefore = -1;  // a read still waiting after this many finished is the one before the last step
   for (const step of session.steps) {
@@ -72,11 +83,18 @@ async function nativeScreen(session) {
     await sleep(50);  // what it wrote before the read reaches us
     screen += output;
     output = '';
-    const lines = step.paste !== undefined ? step.paste.split('\n').slice(0, -1) : [typedLine(step.keys)];
-    for (const line of lines) screen += `${line}\r\n`;
-    child.stdin.write(lines.map((line) => `${line}\n`).join(''));
+    if (step.control === 'd') {
+      child.stdin.end();
+    } else if (step.control === 'c') {
+      screen += '^C\r\n';  // the terminal's echo of the interrupt
+      child.kill('SIGINT');
+    } else {
+      const lines = stepLines(step);
+      for (const line of lines) screen += `${line}\r\n`;
+      child.stdin.write(lines.map((line) => `${line}\n`).join(''));
+    }
   }
-  child.stdin.end();
+  if (!child.stdin.writableEnded) child.stdin.end();
   const exitCode = await exited;
   await sleep(20);
   return { lines: withoutAddresses(transcriptLines(screen + output)), exitCode };
@@ -104,10 +122,15 @@ async function pageScreen(browserPage, url, session, expected) {
   let shown = 0;  // the expected lines before the next step's echo
   for (const step of session.steps) {
     // Type only once the program shows what it shows before this read.
-    const lines = step.paste !== undefined ? step.paste.split('\n').slice(0, -1) : [typedLine(step.keys)];
-    const echoAt = expected.lines.indexOf(lines[0], shown);
+    const lines = stepLines(step);
+    const marker = step.control === 'c' ? '^C' : lines[0];
+    const echoAt = marker === undefined ? expected.lines.length : expected.lines.indexOf(marker, shown);
     await screenReaching(browserPage, expected.lines.slice(0, echoAt === -1 ? shown : echoAt));
-    if (step.paste !== undefined) {
+    if (step.control !== undefined) {
+      await browserPage.keyboard.down('Control');
+      await browserPage.keyboard.press(step.control === 'd' ? 'KeyD' : 'KeyC');
+      await browserPage.keyboard.up('Control');
+    } else if (step.paste !== undefined) {
       await browserPage.evaluate((text) => window.calcomb.terminal.paste(text), step.paste);
     } else {
       for (const key of step.keys) {
