@@ -35,12 +35,13 @@ const kStackOverflow = 0xc00000fd;
 const kUnknownFault = 0xe0000000;  // error severity, no row of its own
 
 // The engines' words for their traps (V8, SpiderMonkey, JavaScriptCore).
+// The first that matches counts: a conversion "out of bounds" is no access.
 const kTraps = [
   [/call stack|too much recursion/i, kStackOverflow],
+  [/unrepresentable in integer|conversion to integer|trunc/i, kFloatInvalidOperation],
   [/out of bounds|index out of/i, kAccessViolation],
   [/unreachable/i, kIllegalInstruction],
   [/divide by zero|division by zero|remainder by zero/i, kIntegerDivideByZero],
-  [/unrepresentable in integer|conversion to integer|trunc/i, kFloatInvalidOperation],
   [/overflow|unrepresentable/i, kIntegerOverflow],
 ];
 

@@ -328,3 +328,5 @@ ShortText format(Extended value, std::int32_t width, std::int32_t decimals) {
 }
 
 }  // namespace console::format_real_impl
+
+#undef CALCOMB_FORMAT_STEP
