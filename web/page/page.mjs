@@ -2,7 +2,7 @@
 // WebAssembly module behind, the line discipline and WASI calls between.
 import { Terminal } from './xterm.mjs';
 import { callSite, isEngineTrap, ProcessExit, reportEngineTrap } from './engine.mjs';
-import { BrowserWasi } from './browser_wasi.mjs';
+import { BrowserWasi, kNormal } from './browser_wasi.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
 
 const terminal = new Terminal({
@@ -66,7 +66,7 @@ async function startRun() {
     if (error instanceof ProcessExit) {
       code = error.code;
     } else if (isEngineTrap(error)) {
-      wasi.state = 0;
+      wasi.state = kNormal;  // the trap ended any unwinding
       code = reportEngineTrap(instance, error, stackTop);
     } else {
       throw error;
