@@ -1,23 +1,32 @@
-// The page in headless Chromium, typed into key by key, against the native
-// program fed the same lines: the screen must be what a terminal running the
-// native program shows, echo included, and the exit code the same.
-//   node tests/web/browser_test.mjs NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT]
+// The page in Chromium, Firefox and WebKit, typed into key by key, against
+// the native program typed into the same way on a terminal: the screen must
+// be what the terminal shows, echo and error reports included, and the exit
+// code the same. A report's address must have the same digits in every
+// engine and under Node (the Node launcher beside the page's directory,
+// WEB_DIRECTORY/../calcomb.mjs, fed the same lines).
+//   node tests/web/browser_test.mjs [--engines=chromium,firefox,webkit] NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT]
+// SCREENSHOT (a .png path) gets the engine's name before its extension.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { launchBrowser, screenLines, serve, transcriptLines, withoutAddresses } from './support.mjs';
+import { kEngines, launchEngine } from './engines.mjs';
+import { onTerminal } from './native.mjs';
+import { kScreenLinesScript, serve, withoutAddresses } from './support.mjs';
 
-const [nativeProgram, webDirectory, screenshot] = process.argv.slice(2);
-if (!nativeProgram || !webDirectory) {
-  console.error('usage: browser_test.mjs NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT]');
+const options = process.argv.slice(2).filter((argument) => argument.startsWith('--'));
+const [nativeProgram, webDirectory, screenshot] = process.argv.slice(2).filter((argument) => !argument.startsWith('--'));
+const engineOption = options.find((option) => option.startsWith('--engines='));
+const engines = engineOption ? engineOption.slice('--engines='.length).split(',') : kEngines;
+if (!nativeProgram || !webDirectory || engines.some((engine) => !kEngines.includes(engine))) {
+  console.error(`usage: browser_test.mjs [--engines=${kEngines.join(',')}] NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT]`);
   process.exit(2);
 }
+const nodeLauncher = join(dirname(webDirectory), 'calcomb.mjs');
 
 // Each step is one line typed at a prompt: its keys, where '\b' stands for
-// Backspace; or, with paste, lines pasted at once; or Ctrl-D at an empty
-// line (the end of input); or Ctrl-C, which ends the run as a terminal's
-// interrupt ends a process (128 + SIGINT).
+// Backspace, then Enter; or, with paste, lines pasted at once; or Ctrl-D at
+// an empty line (the end of input); or Ctrl-C, which interrupts the run.
 const kSessions = [
   { name: 'walk-through', steps: [{ keys: '4' }, { keys: '5 3' }, { keys: '5' }] },
   { name: 'overflow, error 205', steps: [{ keys: '3' }, { keys: '171' }] },
@@ -29,13 +38,6 @@ const kSessions = [
   { name: 'Ctrl-C at a prompt', steps: [{ keys: '3' }, { control: 'c' }] },
 ];
 
-// The lines a step hands the program, as the screen echoes them.
-function stepLines(step) {
-  if (step.paste !== undefined) return step.paste.split('\n').slice(0, -1);
-  if (step.control !== undefined) return [];
-  return [typedLine(step.keys)];
-}
-
 // What a line's keys hand the program, Backspace applied.
 function typedLine(keys) {
   const line = [];
@@ -46,58 +48,47 @@ function typedLine(keys) {
   return line.join('');
 }
 
-// Whether the process waits in a read of its standard input.
-function waitsForInput(pid) {
-  try {
-    return /^0 0x0 /.test(readFileSync(`/proc/${pid}/syscall`, 'utf8'));
-  } catch {
-    return false;
-  }
+// The lines a step hands the program, as the screen echoes them.
+function stepLines(step) {
+  if (step.paste !== undefined) return step.paste.split('\n').slice(0, -1);
+  if (step.control !== undefined) return [];
+  return [typedLine(step.keys)];
 }
 
-// How many reads the process has finished.
-function readsDone(pid) {
-  try {
-    return Number(/syscr: (\d+)/.exec(readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
-  } catch {
-    return 0;
-  }
+// A step as a terminal's keyboard sends it: Enter is CR, Backspace DEL,
+// Ctrl-D and Ctrl-C their control characters; a paste sends its line ends
+// as Enter.
+function terminalBytes(step) {
+  if (step.paste !== undefined) return step.paste.replace(/\n/g, '\r');
+  if (step.control !== undefined) return step.control === 'd' ? '\x04' : '\x03';
+  return `${step.keys.replace(/\x08/g, '\x7f')}\r`;
 }
 
-// The native program fed one step at a time, each once it waits for it, as
-// a user at a terminal feeds it: what the screen shows, the echo of each
-// step where it was typed, and the exit code.
+// The native program's screen and exit code for a session.
 async function nativeScreen(session) {
-  const child = spawn(nativeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const { lines, exitCode } = await onTerminal(nativeProgram, session.steps.map(terminalBytes), (bytes) =>
+    Math.max(1, bytes.split('\r').length - 1));
+  return { lines: withoutAddresses(lines), report: reportLines(lines), exitCode };
+}
+
+// The report's two address lines in lines, or [] without a report.
+function reportLines(lines) {
+  const at = lines.findIndex((line) => /^Runtime error \d+ at \$[0-9A-F]{8}$/.test(line));
+  return at === -1 ? [] : lines.slice(at, at + 2);
+}
+
+// The module under Node fed a session's lines at once.
+async function nodeReport(session) {
+  const child = spawn(process.execPath, [nodeLauncher], { stdio: ['pipe', 'pipe', 'inherit'] });
   let output = '';
   child.stdout.setEncoding('latin1');
   child.stdout.on('data', (chunk) => {
     output += chunk;
   });
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(signal === 'SIGINT' ? 130 : code)));
-  let screen = '';
-  let readsBefore = -1;  // a read still waiting after this many finished is the one before the last step
-  for (const step of session.steps) {
-    while (!(waitsForInput(child.pid) && readsDone(child.pid) > readsBefore)) await sleep(2);
-    readsBefore = readsDone(child.pid);
-    await sleep(50);  // what it wrote before the read reaches us
-    screen += output;
-    output = '';
-    if (step.control === 'd') {
-      child.stdin.end();
-    } else if (step.control === 'c') {
-      screen += '^C\r\n';  // the terminal's echo of the interrupt
-      child.kill('SIGINT');
-    } else {
-      const lines = stepLines(step);
-      for (const line of lines) screen += `${line}\r\n`;
-      child.stdin.write(lines.map((line) => `${line}\n`).join(''));
-    }
-  }
-  if (!child.stdin.writableEnded) child.stdin.end();
-  const exitCode = await exited;
-  await sleep(20);
-  return { lines: withoutAddresses(transcriptLines(screen + output)), exitCode };
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  child.stdin.end(session.steps.flatMap((step) => stepLines(step).map((line) => `${line}\n`)).join(''));
+  await exited;
+  return reportLines(output.split('\r\n'));
 }
 
 function describe(lines) {
@@ -106,84 +97,139 @@ function describe(lines) {
 
 // The page's screen once it shows at least the lines wanted, or what it shows
 // after a long wait.
-async function screenReaching(page, wanted) {
-  const deadline = Date.now() + 20000;
+async function screenReaching(engine, wanted) {
+  const deadline = Date.now() + 30000;
   for (;;) {
-    const lines = withoutAddresses(await screenLines(page));
+    const lines = withoutAddresses(await engine.run(kScreenLinesScript));
     const reached = wanted.every((line, i) => lines[i] === line) && lines.length >= wanted.length;
     if (reached || Date.now() > deadline) return lines;
     await sleep(10);
   }
 }
 
-async function pageScreen(browserPage, url, session, expected) {
-  await browserPage.goto(url);
-  await browserPage.waitForFunction(() => window.calcomb !== undefined);
+// Polls script in the page until it returns true; false after a long wait.
+async function pageReaches(engine, script) {
+  const deadline = Date.now() + 30000;
+  while (!(await engine.run(script))) {
+    if (Date.now() > deadline) return false;
+    await sleep(10);
+  }
+  return true;
+}
+
+// A session typed into the page: its screen with the report's digits as they
+// are, and the exit code (null when the run did not end).
+async function pageScreen(engine, url, session, expected) {
+  await engine.goto(url);
+  if (!(await pageReaches(engine, 'return window.calcomb !== undefined'))) throw new Error('the page did not start');
   let shown = 0;  // the expected lines before the next step's echo
   for (const step of session.steps) {
     // Type only once the program shows what it shows before this read.
     const lines = stepLines(step);
     const marker = step.control === 'c' ? '^C' : lines[0];
     const echoAt = marker === undefined ? expected.lines.length : expected.lines.indexOf(marker, shown);
-    await screenReaching(browserPage, expected.lines.slice(0, echoAt === -1 ? shown : echoAt));
+    await screenReaching(engine, expected.lines.slice(0, echoAt === -1 ? shown : echoAt));
     if (step.control !== undefined) {
-      await browserPage.keyboard.down('Control');
-      await browserPage.keyboard.press(step.control === 'd' ? 'KeyD' : 'KeyC');
-      await browserPage.keyboard.up('Control');
+      await engine.keys([{ control: step.control }]);
     } else if (step.paste !== undefined) {
-      await browserPage.evaluate((text) => window.calcomb.terminal.paste(text), step.paste);
+      await engine.run('window.calcomb.terminal.paste(arguments[0])', step.paste);
     } else {
-      for (const key of step.keys) {
-        if (key === '\b') await browserPage.keyboard.press('Backspace');
-        else await browserPage.keyboard.type(key);
-      }
-      await browserPage.keyboard.press('Enter');
+      await engine.keys([...[...step.keys].map((key) => (key === '\b' ? 'Backspace' : key)), 'Enter']);
     }
     shown = echoAt + lines.length;
   }
-  await browserPage.waitForFunction(() => window.calcomb.exitCode !== null, { timeout: 20000 });
-  const lines = await screenReaching(browserPage, expected.lines);
-  const exitCode = await browserPage.evaluate(() => window.calcomb.exitCode);
-  return { lines, exitCode };
+  await pageReaches(engine, 'return window.calcomb.exitCode !== null');
+  // The run has written everything; the terminal calls back once it has
+  // taken in all that was written before.
+  await engine.runAsync('window.calcomb.terminal.write("", arguments[0])');
+  return { lines: await engine.run(kScreenLinesScript), exitCode: await engine.run('return window.calcomb.exitCode') };
 }
 
-const server = await serve(webDirectory);
-const { browser, close } = await launchBrowser();
-let failures = 0;
-try {
-  const browserPage = await browser.newPage();
-  await browserPage.setViewport({ width: 1000, height: 780 });
-  const foreign = [];
-  browserPage.on('request', (request) => {
-    if (!request.url().startsWith(server.url)) foreign.push(request.url());
-  });
-  const pageErrors = [];
-  browserPage.on('pageerror', (error) => pageErrors.push(String(error)));
-  for (const session of kSessions) {
-    const expected = await nativeScreen(session);
-    const got = await pageScreen(browserPage, server.url, session, expected);
-    const same = got.exitCode === expected.exitCode && got.lines.join('\n') === expected.lines.join('\n');
-    console.log(`${same ? 'ok  ' : 'FAIL'} ${session.name}: exit code ${got.exitCode}, ${got.lines.length} lines`);
-    if (!same) {
+// Everything the page loaded that did not come from the test's server.
+const kForeignScript = `
+  return performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+    .map((entry) => entry.name).filter((name) => !name.startsWith(arguments[0]));`;
+
+// Runs every session in one engine; returns the number of failures and the
+// report lines of each session.
+async function runEngine(name, server, expectations) {
+  let failures = 0;
+  const reports = new Map();
+  const started = Date.now();
+  const engine = await launchEngine(name, { width: 1000, height: 780 });
+  try {
+    const foreign = new Set();
+    for (const session of kSessions) {
+      const expected = expectations.get(session);
+      let got;
+      try {
+        got = await pageScreen(engine, server.url, session, expected);
+      } catch (error) {
+        got = { lines: [`(${error.message})`], exitCode: null };
+      }
+      for (const url of await engine.run(kForeignScript, server.url)) foreign.add(url);
+      reports.set(session, reportLines(got.lines));
+      const lines = withoutAddresses(got.lines);
+      const same = got.exitCode === expected.exitCode && lines.join('\n') === expected.lines.join('\n');
+      console.log(`${same ? 'ok  ' : 'FAIL'} ${name}: ${session.name}: exit code ${got.exitCode}, ${lines.length} lines`);
+      if (!same) {
+        ++failures;
+        console.log(`native on a terminal (exit code ${expected.exitCode}):\n${describe(expected.lines)}`);
+        console.log(`page in ${name} (exit code ${got.exitCode}):\n${describe(lines)}`);
+      }
+      if (session.name === 'walk-through' && screenshot) {
+        const path = screenshot.replace(/(\.png)?$/, `-${name}.png`);
+        await engine.screenshot(path);
+        console.log(`screenshot of the finished session: ${path}`);
+      }
+    }
+    if (foreign.size > 0) {
       ++failures;
-      console.log(`native (exit code ${expected.exitCode}):\n${describe(expected.lines)}`);
-      console.log(`page (exit code ${got.exitCode}):\n${describe(got.lines)}`);
+      console.log(`FAIL ${name}: the page loaded from other sites: ${[...foreign].join(' ')}`);
     }
-    if (session.name === 'walk-through' && screenshot) {
-      await browserPage.screenshot({ path: screenshot });
-      console.log(`screenshot of the finished session: ${screenshot}`);
+    if (engine.errors().length > 0) {
+      ++failures;
+      console.log(`FAIL ${name}: errors in the page: ${engine.errors().join('; ')}`);
     }
+  } finally {
+    await engine.close();
   }
-  if (foreign.length > 0) {
-    ++failures;
-    console.log(`FAIL the page loaded from other sites: ${foreign.join(' ')}`);
-  }
-  if (pageErrors.length > 0) {
-    ++failures;
-    console.log(`FAIL errors in the page: ${pageErrors.join('; ')}`);
+  console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  return { failures, reports };
+}
+
+let failures = 0;
+const expectations = new Map();
+for (const session of kSessions) expectations.set(session, await nativeScreen(session));
+const server = await serve(webDirectory);
+const reportsBy = new Map();  // engine (or Node) -> session -> its report lines
+try {
+  for (const name of engines) {
+    try {
+      const result = await runEngine(name, server, expectations);
+      failures += result.failures;
+      reportsBy.set(name, result.reports);
+    } catch (error) {
+      ++failures;
+      console.log(`FAIL ${name}: ${error.stack}`);
+    }
   }
 } finally {
-  await close();
   server.close();
+}
+
+// The report's digits: the same in every engine and under Node, for every
+// session that ends with a report on the native program's screen.
+const withReports = kSessions.filter((session) => expectations.get(session).report.length > 0);
+for (const session of withReports) {
+  const node = await nodeReport(session);
+  const differing = [...reportsBy].filter(([, reports]) => reports.get(session).join('\n') !== node.join('\n'));
+  const same = node.length === 2 && differing.length === 0;
+  console.log(`${same ? 'ok  ' : 'FAIL'} the same report digits under Node and in ${[...reportsBy.keys()].join(', ')}: ` +
+              `${session.name}: ${node[0] ?? 'no report under Node'}`);
+  if (!same) {
+    ++failures;
+    for (const [name, reports] of differing) console.log(`  ${name}: ${reports.get(session).join(' / ') || 'no report'}`);
+  }
 }
 process.exit(failures === 0 ? 0 : 1);

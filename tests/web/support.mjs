@@ -68,20 +68,23 @@ export async function launchBrowser() {
 }
 
 // The lines the terminal shows, a wrapped line joined to the one it goes on
-// from, trailing blanks and trailing empty lines left out.
+// from, trailing blanks and trailing empty lines left out: the body of a
+// script run in the page, for drivers that take scripts as text.
+export const kScreenLinesScript = `
+  const buffer = window.calcomb.terminal.buffer.active;
+  const lines = [];
+  for (let i = 0; i < buffer.length; ++i) {
+    const line = buffer.getLine(i);
+    const text = line.translateToString(true);
+    if (line.isWrapped && lines.length > 0) lines[lines.length - 1] += text;
+    else lines.push(text);
+  }
+  while (lines.length > 0 && lines[lines.length - 1].trim() === '') lines.pop();
+  return lines.map((line) => line.replace(/\\s+$/, ''));`;
+
+// The same lines from a puppeteer page.
 export async function screenLines(page) {
-  return page.evaluate(() => {
-    const buffer = window.calcomb.terminal.buffer.active;
-    const lines = [];
-    for (let i = 0; i < buffer.length; ++i) {
-      const line = buffer.getLine(i);
-      const text = line.translateToString(true);
-      if (line.isWrapped && lines.length > 0) lines[lines.length - 1] += text;
-      else lines.push(text);
-    }
-    while (lines.length > 0 && lines[lines.length - 1].trim() === '') lines.pop();
-    return lines.map((line) => line.replace(/\s+$/, ''));
-  });
+  return page.evaluate(`(() => { ${kScreenLinesScript} })()`);
 }
 
 // The same for bytes written to a terminal: lines end at CR LF.
