@@ -1,33 +1,99 @@
-// The time from the page's navigation to the menu on the screen, in headless
-// Chromium on the page served from 127.0.0.1: the best and the median of a
-// number of fresh loads.
-//   node bench/web_load.mjs [WEB_DIRECTORY] [LOADS]
-import { launchBrowser, serve } from '../tests/web/support.mjs';
+// The time from the page's navigation to the menu on the screen, in each
+// browser engine (Chromium, Firefox, WebKit) on the page served from
+// 127.0.0.1: the best and the median of a number of loads, each in a fresh
+// tab, with the milestones before it (medians) to show where the time goes.
+//   node bench/web_load.mjs [--engines=chromium,firefox,webkit] [WEB_DIRECTORY] [LOADS]
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 
-const webDirectory = process.argv[2] ?? 'build-wasm/web';
-const loads = Number(process.argv[3] ?? 15);
-const server = await serve(webDirectory);
-const { browser, close } = await launchBrowser();
-const times = [];
+import { kEngines, launchEngine } from '../tests/web/engines.mjs';
+import { serve } from '../tests/web/support.mjs';
+
+const options = process.argv.slice(2).filter((argument) => argument.startsWith('--'));
+const [webDirectory = 'build-wasm/web', loads = 15] = process.argv.slice(2).filter((argument) => !argument.startsWith('--'));
+const engineOption = options.find((option) => option.startsWith('--engines='));
+const engines = engineOption ? engineOption.slice('--engines='.length).split(',') : kEngines;
+
+// The page as it is, but for a watch at the top of its head that looks at
+// every animation frame from the first one on: the same in every engine,
+// whatever its driver can do, and long before the menu can come.
+// It also notes when the module's compile ends and the first frame at which
+// the page's script has opened the terminal.
+const kWatch = `<script>
+(function look() {
+  if (window.calcombModule && window.calcombCompiled === undefined) {
+    window.calcombCompiled = null;
+    window.calcombModule.then(() => { window.calcombCompiled = performance.now(); });
+  }
+  if (window.calcomb && window.calcombOpened === undefined) window.calcombOpened = performance.now();
+  const line = window.calcomb?.terminal.buffer.active.getLine(5)?.translateToString(true);
+  if (line === 'Scrivere il numero scelto poi premere return') window.calcombMenuShown = performance.now();
+  else requestAnimationFrame(look);
+})();
+</script>`;
+const watched = mkdtempSync(join(tmpdir(), 'calcomb-web-load-'));
+cpSync(webDirectory, watched, { recursive: true });
+const index = readFileSync(join(watched, 'index.html'), 'utf8');
+if (!index.includes('<head>')) throw new Error(`no <head> in ${webDirectory}/index.html`);
+writeFileSync(join(watched, 'index.html'), index.replace('<head>', `<head>\n${kWatch}`));
+
+// The time the menu came and the page's milestones, once the menu is there.
+const kMenuScript = `
+  if (window.calcombMenuShown === undefined) return null;
+  const [navigation] = performance.getEntriesByType('navigation');
+  const resource = (name) => performance.getEntriesByType('resource').find((entry) => entry.name.endsWith(name));
+  return {
+    menu: window.calcombMenuShown,
+    response: navigation.responseEnd,
+    interactive: navigation.domInteractive,
+    loaded: navigation.loadEventEnd || undefined,
+    wasm: resource('calcomb.wasm')?.responseEnd,
+    xterm: resource('xterm.mjs')?.responseEnd,
+    compiled: window.calcombCompiled ?? undefined,
+    opened: window.calcombOpened,
+  };`;
+
+async function menuTime(engine) {
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    const time = await engine.run(kMenuScript);
+    if (time) return time;
+    if (Date.now() > deadline) throw new Error(`no menu in ${engine.name}`);
+    await sleep(20);
+  }
+}
+
+function median(values) {
+  const sorted = values.filter((value) => value !== undefined).sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+const server = await serve(watched);
 try {
-  for (let i = 0; i < loads; ++i) {
-    const page = await browser.newPage();
-    await page.goto(server.url);
-    // The menu's last line on the screen, looked for at every frame.
-    const shownAt = await page.waitForFunction(
-      () => {
-        const buffer = window.calcomb?.terminal.buffer.active;
-        const line = buffer?.getLine(5)?.translateToString(true);
-        return line === 'Scrivere il numero scelto poi premere return' ? performance.now() : false;
-      },
-      { polling: 'raf', timeout: 10000 },
-    );
-    times.push(await shownAt.jsonValue());
-    await page.close();
+  for (const name of engines) {
+    const engine = await launchEngine(name, { width: 1000, height: 780 });
+    const times = [];
+    try {
+      for (let i = 0; i < Number(loads); ++i) {
+        await engine.newTab();
+        await engine.goto(server.url);
+        times.push(await menuTime(engine));
+      }
+    } finally {
+      await engine.close();
+    }
+    const menus = times.map((time) => time.menu).sort((a, b) => a - b);
+    const milestone = (key) => (median(times.map((time) => time[key])) ?? NaN).toFixed(0);
+    console.log(`${name}: page load to menu on screen: best ${menus[0].toFixed(0)} ms, median ${median(menus).toFixed(0)} ms ` +
+                `(${loads} loads, the first one's cold caches included)`);
+    console.log(`  medians, ms from the navigation's start: index.html ${milestone('response')}, ` +
+                `DOM interactive ${milestone('interactive')}, xterm.mjs ${milestone('xterm')}, ` +
+                `calcomb.wasm ${milestone('wasm')} (compiled ${milestone('compiled')}), terminal open ${milestone('opened')}, ` +
+                `load event ${milestone('loaded')}, menu ${milestone('menu')}`);
   }
 } finally {
-  await close();
   server.close();
+  rmSync(watched, { recursive: true, force: true });
 }
-times.sort((a, b) => a - b);
-console.log(`page load to menu on screen: best ${times[0].toFixed(0)} ms, median ${times[Math.floor(times.length / 2)].toFixed(0)} ms (${loads} loads; the first one's cold caches included)`);

@@ -10,7 +10,7 @@
 //   await engine.keys(['4', 'Enter']);
 //   await engine.close();
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -23,7 +23,18 @@ import { launchBrowser } from './support.mjs';
 export const kEngines = ['chromium', 'firefox', 'webkit'];
 
 const kFirefox = process.env.CALCOMB_FIREFOX ?? '/usr/bin/firefox-esr';
-const kMiniBrowser = process.env.CALCOMB_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// MiniBrowser is no command of its own: it lies in the WebKitGTK library's
+// directory, under the system's multiarch name.
+function miniBrowser() {
+  if (process.env.CALCOMB_MINIBROWSER) return process.env.CALCOMB_MINIBROWSER;
+  for (const directory of readdirSync('/usr/lib')) {
+    for (const api of ['webkit2gtk-4.1', 'webkit2gtk-4.0']) {
+      const path = join('/usr/lib', directory, api, 'MiniBrowser');
+      if (existsSync(path)) return path;
+    }
+  }
+  throw new Error('no MiniBrowser (webkit2gtk-driver installs it)');
+}
 const kWebDriver = process.env.CALCOMB_WEBKITWEBDRIVER ?? 'WebKitWebDriver';
 
 // Starting a browser under a loaded machine takes seconds; a wait for the
@@ -216,6 +227,23 @@ class WebDriverSession {
   }
 }
 
+// Sizes the current window so that its page area is viewport's size: the
+// window's rectangle is its outer size, window decorations included.
+async function fitWindow(session, viewport) {
+  let { width, height } = viewport;
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    await session.command('POST', '/window/rect', { x: 0, y: 0, width, height });
+    const [innerWidth, innerHeight] = await session.command('POST', '/execute/sync', {
+      script: 'return [innerWidth, innerHeight]',
+      args: [],
+    });
+    if (innerWidth === viewport.width && innerHeight === viewport.height) return;
+    width += viewport.width - innerWidth;
+    height += viewport.height - innerHeight;
+  }
+  throw new Error(`no window with a page area of ${viewport.width} by ${viewport.height}`);
+}
+
 // WebKitGTK's MiniBrowser through WebKitWebDriver, under its own Xvfb, with
 // its data in a fresh directory.
 async function webkitEngine(viewport) {
@@ -256,11 +284,10 @@ async function webkitEngine(viewport) {
     }
     if (!base) throw new Error(`${kWebDriver} did not start`);
     session = await WebDriverSession.start(base, {
-      'webkitgtk:browserOptions': { binary: kMiniBrowser, args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
       timeouts: { script: kStartTimeout, pageLoad: kStartTimeout, implicit: 0 },
     });
-    // The window's outer size: MiniBrowser has no toolbar in automation.
-    await session.command('POST', '/window/rect', { x: 0, y: 0, width: viewport.width, height: viewport.height });
+    await fitWindow(session, viewport);
   } catch (error) {
     if (driver) stopGroup(driver);
     await xvfb.stop();
@@ -272,13 +299,10 @@ async function webkitEngine(viewport) {
   return {
     name: 'webkit',
     async newTab() {
-      const old = await session.command('GET', '/window');
       const { handle } = await session.command('POST', '/window/new', { type: 'tab' });
-      await session.command('POST', '/window', { handle });
-      await session.command('POST', '/window/rect', { width: viewport.width, height: viewport.height });
-      await session.command('POST', '/window', { handle: old });
       await session.command('DELETE', '/window');
       await session.command('POST', '/window', { handle });
+      await fitWindow(session, viewport);
     },
     goto: (url) => session.command('POST', '/url', { url }),
     run: (body, ...args) => session.command('POST', '/execute/sync', { script: body, args }),
