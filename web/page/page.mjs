@@ -1,19 +1,36 @@
 // The calculator in a terminal on the page: xterm.js in front, the calcomb
 // WebAssembly module behind, the line discipline and WASI calls between.
 import { Terminal } from './xterm.mjs';
+import { FitAddon } from './addon-fit.mjs';
 import { callSite, isEngineTrap, ProcessExit, reportEngineTrap } from './engine.mjs';
 import { BrowserWasi, kNormal } from './browser_wasi.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
 
 const terminal = new Terminal({
-  cols: 100,
-  rows: 32,
   scrollback: 10000,
   cursorBlink: true,
   fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
   fontSize: 15,
 });
-terminal.open(document.getElementById('terminal'));
+const box = document.getElementById('terminal');
+// As many columns and rows as the box holds, on every screen: followed on
+// a window's resize and a phone's rotation; long lines wrap.
+const fit = new FitAddon();
+terminal.loadAddon(fit);
+terminal.open(box);
+fit.fit();
+new ResizeObserver(() => fit.fit()).observe(box);
+// A tap brings up the on-screen keyboard: it comes with the focus of the
+// terminal's text area.
+box.addEventListener('click', () => terminal.focus());
+// Some on-screen keyboards send Enter as an input event only, with no key
+// event for the terminal to see. Sent after any text a composition just
+// ended with, which the terminal sends on a timer.
+terminal.textarea.addEventListener('input', (event) => {
+  if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+    setTimeout(() => terminal.input('\r'));
+  }
+});
 
 // For scripted checks: the terminal, and the run's exit code (null while it
 // runs).
@@ -31,11 +48,11 @@ terminal.onData((data) => typeInto(data));
 function endOfRun(code, interrupted) {
   calcomb.exitCode = code;
   status.textContent = interrupted
-    ? `Interrupted (exit code ${code}). Press Enter or the button for a new run.`
-    : `The run ended with exit code ${code}. Press Enter or the button for a new run.`;
+    ? `Interrotto (codice di uscita ${code}). Premere Invio o il pulsante per una nuova esecuzione.`
+    : `Esecuzione terminata con codice di uscita ${code}. Premere Invio o il pulsante per una nuova esecuzione.`;
   again.hidden = false;
   typeInto = (data) => {
-    if (data.includes('\r')) startRun();
+    if (data.includes('\r') || data.includes('\n')) startRun();
   };
 }
 
@@ -43,7 +60,7 @@ async function startRun() {
   again.hidden = true;
   calcomb.exitCode = null;
   terminal.reset();
-  status.textContent = 'Running. Ctrl-D at an empty line ends the input, Ctrl-C the run.';
+  status.textContent = 'In esecuzione. Ctrl-D su una riga vuota chiude l\'input, Ctrl-C interrompe l\'esecuzione.';
   let interrupted = false;
   const discipline = new LineDiscipline(
     (text) => terminal.write(text),
@@ -80,5 +97,10 @@ async function startRun() {
 again.addEventListener('click', () => startRun());
 terminal.focus();
 startRun().catch((error) => {
-  status.textContent = `calcomb could not start: ${error.message}`;
+  status.textContent = `Impossibile avviare calcomb: ${error.message}`;
 });
+
+// The worker keeps the page's files for use with no network.
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+}
