@@ -2,11 +2,7 @@
 // program fed the same lines: the screen must be what a terminal running the
 // native program shows, echo included, and the exit code the same.
 //   node tests/web/browser_test.mjs NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT]
-import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { setTimeout as sleep } from 'node:timers/promises';
-
-import { launchBrowser, screenLines, serve, transcriptLines, withoutAddresses } from './support.mjs';
+import { describe, launchBrowser, nativeScreen, screenReaching, serve, stepLines } from './support.mjs';
 
 const [nativeProgram, webDirectory, screenshot] = process.argv.slice(2);
 if (!nativeProgram || !webDirectory) {
@@ -28,93 +24,6 @@ const kSessions = [
   { name: 'Ctrl-D at the exit prompt', steps: [{ keys: '2' }, { keys: '3 4' }, { control: 'd' }] },
   { name: 'Ctrl-C at a prompt', steps: [{ keys: '3' }, { control: 'c' }] },
 ];
-
-// The lines a step hands the program, as the screen echoes them.
-function stepLines(step) {
-  if (step.paste !== undefined) return step.paste.split('\n').slice(0, -1);
-  if (step.control !== undefined) return [];
-  return [typedLine(step.keys)];
-}
-
-// What a line's keys hand the program, Backspace applied.
-function typedLine(keys) {
-  const line = [];
-  for (const key of keys) {
-    if (key === '\b') line.pop();
-    else line.push(key);
-  }
-  return line.join('');
-}
-
-// Whether the process waits in a read of its standard input.
-function waitsForInput(pid) {
-  try {
-    return /^0 0x0 /.test(readFileSync(`/proc/${pid}/syscall`, 'utf8'));
-  } catch {
-    return false;
-  }
-}
-
-// How many reads the process has finished.
-function readsDone(pid) {
-  try {
-    return Number(/syscr: (\d+)/.exec(readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
-  } catch {
-    return 0;
-  }
-}
-
-// The native program fed one step at a time, each once it waits for it, as
-// a user at a terminal feeds it: what the screen shows, the echo of each
-// step where it was typed, and the exit code.
-async function nativeScreen(session) {
-  const child = spawn(nativeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  let output = '';
-  child.stdout.setEncoding('latin1');
-  child.stdout.on('data', (chunk) => {
-    output += chunk;
-  });
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(signal === 'SIGINT' ? 130 : code)));
-  let screen = '';
-  let readsBefore = -1;  // a read still waiting after this many finished is the one before the last step
-  for (const step of session.steps) {
-    while (!(waitsForInput(child.pid) && readsDone(child.pid) > readsBefore)) await sleep(2);
-    readsBefore = readsDone(child.pid);
-    await sleep(50);  // what it wrote before the read reaches us
-    screen += output;
-    output = '';
-    if (step.control === 'd') {
-      child.stdin.end();
-    } else if (step.control === 'c') {
-      screen += '^C\r\n';  // the terminal's echo of the interrupt
-      child.kill('SIGINT');
-    } else {
-      const lines = stepLines(step);
-      for (const line of lines) screen += `${line}\r\n`;
-      child.stdin.write(lines.map((line) => `${line}\n`).join(''));
-    }
-  }
-  if (!child.stdin.writableEnded) child.stdin.end();
-  const exitCode = await exited;
-  await sleep(20);
-  return { lines: withoutAddresses(transcriptLines(screen + output)), exitCode };
-}
-
-function describe(lines) {
-  return lines.map((line, i) => `${String(i + 1).padStart(3)} | ${line}`).join('\n');
-}
-
-// The page's screen once it shows at least the lines wanted, or what it shows
-// after a long wait.
-async function screenReaching(page, wanted) {
-  const deadline = Date.now() + 20000;
-  for (;;) {
-    const lines = withoutAddresses(await screenLines(page));
-    const reached = wanted.every((line, i) => lines[i] === line) && lines.length >= wanted.length;
-    if (reached || Date.now() > deadline) return lines;
-    await sleep(10);
-  }
-}
 
 async function pageScreen(browserPage, url, session, expected) {
   await browserPage.goto(url);
@@ -160,7 +69,7 @@ try {
   const pageErrors = [];
   browserPage.on('pageerror', (error) => pageErrors.push(String(error)));
   for (const session of kSessions) {
-    const expected = await nativeScreen(session);
+    const expected = await nativeScreen(nativeProgram, session);
     const got = await pageScreen(browserPage, server.url, session, expected);
     const same = got.exitCode === expected.exitCode && got.lines.join('\n') === expected.lines.join('\n');
     console.log(`${same ? 'ok  ' : 'FAIL'} ${session.name}: exit code ${got.exitCode}, ${got.lines.length} lines`);

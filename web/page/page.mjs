@@ -24,11 +24,20 @@ new ResizeObserver(() => fit.fit()).observe(box);
 // terminal's text area.
 box.addEventListener('click', () => terminal.focus());
 // Some on-screen keyboards send Enter as an input event only, with no key
-// event for the terminal to see. Sent after any text a composition just
-// ended with, which the terminal sends on a timer.
-terminal.textarea.addEventListener('input', (event) => {
+// event for the terminal to see. Kept out of the text area, where the end of
+// a composition would take it in, and sent after any text a composition
+// just ended with, which the terminal sends on a timer.
+// Some announce it as text that holds a line break.
+terminal.textarea.addEventListener('beforeinput', (event) => {
+  let text = null;
   if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
-    setTimeout(() => terminal.input('\r'));
+    text = '\r';
+  } else if (event.inputType === 'insertText' && /[\r\n]/.test(event.data ?? '')) {
+    text = event.data.replace(/\r?\n/g, '\r');
+  }
+  if (text !== null) {
+    event.preventDefault();
+    setTimeout(() => terminal.input(text));
   }
 });
 
