@@ -23,11 +23,14 @@ const kTypes = {
 };
 
 // A static file server on 127.0.0.1, on a free port or the one given;
-// resolves to its base URL, the bytes it has sent (headers included), and a
-// close function that also drops the connections kept open. With gzip, it
+// resolves to its base URL, the bytes it has sent (headers included), the
+// answers it has given (path and status), and a close function that also
+// drops the connections kept open. With gzip, it
 // compresses text as common servers do (level 6).
 export async function serve(root, { port = 0, gzip = false } = {}) {
+  const answers = [];
   const server = createServer((request, response) => {
+    response.on('finish', () => answers.push({ path: request.url, status: response.statusCode }));
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
     try {
@@ -61,6 +64,7 @@ export async function serve(root, { port = 0, gzip = false } = {}) {
   await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    answers: () => answers.slice(),
     bytesSent: () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0),
     close: () => new Promise((resolve) => {
       server.close(resolve);

@@ -109,7 +109,10 @@ startRun().catch((error) => {
   status.textContent = `Impossibile avviare calcomb: ${error.message}`;
 });
 
-// The worker keeps the page's files for use with no network.
+// The worker keeps the page's files for use with no network; registered
+// once the page has loaded, so that its fetches wait for the page's own.
 if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+  const register = () => navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, { once: true });
 }
