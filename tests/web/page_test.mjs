@@ -8,11 +8,11 @@
 // - the manifest and its icons;
 // - a reload with the server gone; a new build after an older one.
 //   node tests/web/page_test.mjs NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT_PREFIX]
-import { connect } from 'node:net';
+import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { execFileSync } from 'node:child_process';
 
 import { KnownDevices } from 'puppeteer-core';
 
@@ -173,7 +173,7 @@ async function screenSessions(browser, url, name, device) {
 async function rotation(browser, url) {
   const page = await browser.newPage();
   await page.emulate(kPhone);
-  const session = kSessions[1];
+  const session = kSessions.find((s) => s.name === 'long lines');
   const expected = await nativeScreen(nativeProgram, session);
   const got = await pageScreen(page, url, session, expected);
   const upright = await layout(page);
