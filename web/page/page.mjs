@@ -23,11 +23,11 @@ new ResizeObserver(() => fit.fit()).observe(box);
 // A tap brings up the on-screen keyboard: it comes with the focus of the
 // terminal's text area.
 box.addEventListener('click', () => terminal.focus());
-// Some on-screen keyboards send Enter as an input event only, with no key
-// event for the terminal to see. Kept out of the text area, where the end of
-// a composition would take it in, and sent after any text a composition
-// just ended with, which the terminal sends on a timer.
-// Some announce it as text that holds a line break.
+// Some on-screen keyboards send Enter as an input event only, a line break
+// or text that holds one, with no key event for the terminal to see. Kept
+// out of the text area, where the end of a composition would take it in,
+// and sent after any text a composition just ended with, which the terminal
+// sends on a timer.
 terminal.textarea.addEventListener('beforeinput', (event) => {
   let text = null;
   if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
@@ -61,7 +61,7 @@ function endOfRun(code, interrupted) {
     : `Esecuzione terminata con codice di uscita ${code}. Premere Invio o il pulsante per una nuova esecuzione.`;
   again.hidden = false;
   typeInto = (data) => {
-    if (data.includes('\r') || data.includes('\n')) startRun();
+    if (data.includes('\r')) startRun();
   };
 }
 
