@@ -2,6 +2,7 @@
 # in a page (binaryen's Asyncify around fd_read), the Node launcher beside
 # it, the trap probe for the end-to-end tests, and the page in web/.
 find_program(WASM_OPT wasm-opt REQUIRED)
+find_program(NODE node REQUIRED)
 
 # A stack of 1 MiB at the bottom of linear memory: running out of it moves
 # the stack pointer below 0, which every engine traps as an access out of
@@ -18,11 +19,13 @@ foreach(program calcomb trap_probe)
   target_link_options(${program} PRIVATE ${calcomb_wasm_link_options})
   # In place, after the link: Asyncify lets the page's host unwind the stack
   # at a read that must wait and wind it up again once a line is typed.
-  # Inlining stays off: the host names a report's call by the frame it is in.
+  # Then, last of all, the call sites become the constants that reports
+  # give (tools/wasm-finish): nothing may move the code after that.
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${WASM_OPT} $<TARGET_FILE:${program}> -o $<TARGET_FILE:${program}>
             --asyncify --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
             -O2 -aimfs 0 -fimfs 0 -ocimfs 0 --debuginfo
+    COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tools/wasm-finish $<TARGET_FILE:${program}>
     VERBATIM)
   # The same launcher for each: it runs the module named as itself.
   add_custom_command(TARGET ${program} POST_BUILD
@@ -33,21 +36,28 @@ foreach(program calcomb trap_probe)
 endforeach()
 
 # The page: static files that any server can serve as they stand, and that
-# load nothing from any other site. xterm.js comes from npm (npm ci).
+# load nothing from any other site. xterm.js and its fit addon come from npm
+# (npm ci); Node draws the icons and writes the service worker's file list
+# and build key.
 set(calcomb_xterm ${PROJECT_SOURCE_DIR}/node_modules/@xterm/xterm)
-if(EXISTS ${calcomb_xterm}/lib/xterm.mjs)
+set(calcomb_xterm_fit ${PROJECT_SOURCE_DIR}/node_modules/@xterm/addon-fit)
+find_program(CALCOMB_NODE node)
+if(EXISTS ${calcomb_xterm}/lib/xterm.mjs AND EXISTS ${calcomb_xterm_fit}/lib/addon-fit.mjs AND CALCOMB_NODE)
   set(calcomb_web ${PROJECT_BINARY_DIR}/web)
   file(GLOB calcomb_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)
   set(calcomb_page_sources ${calcomb_page_files} ${PROJECT_SOURCE_DIR}/web/engine.mjs
-      ${calcomb_xterm}/lib/xterm.mjs ${calcomb_xterm}/css/xterm.css)
+      ${calcomb_xterm}/lib/xterm.mjs ${calcomb_xterm}/css/xterm.css ${calcomb_xterm_fit}/lib/addon-fit.mjs)
+  set(calcomb_page_finish ${PROJECT_SOURCE_DIR}/web/finish_page.mjs ${PROJECT_SOURCE_DIR}/web/service_worker.js)
   add_custom_command(OUTPUT ${calcomb_web}/index.html
+    BYPRODUCTS ${calcomb_web}/sw.js ${calcomb_web}/icon-192.png ${calcomb_web}/icon-512.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${calcomb_web}
     COMMAND ${CMAKE_COMMAND} -E copy ${calcomb_page_sources} ${calcomb_web}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:calcomb> ${calcomb_web}
-    DEPENDS ${calcomb_page_sources} calcomb
+    COMMAND ${CALCOMB_NODE} ${PROJECT_SOURCE_DIR}/web/finish_page.mjs ${calcomb_web}
+    DEPENDS ${calcomb_page_sources} ${calcomb_page_finish} calcomb
     COMMENT "The web page in ${calcomb_web}"
     VERBATIM)
   add_custom_target(web_page ALL DEPENDS ${calcomb_web}/index.html)
 else()
-  message(STATUS "calcomb: xterm.js not found, the web page left out (npm ci installs it)")
+  message(STATUS "calcomb: xterm.js, its fit addon or node not found, the web page left out (npm ci installs them)")
 endif()

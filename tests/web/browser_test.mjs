@@ -11,8 +11,7 @@ import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { kEngines, launchEngine } from './engines.mjs';
-import { onTerminal } from './native.mjs';
-import { kScreenLinesScript, serve, withoutAddresses } from './support.mjs';
+import { describe, kScreenLinesScript, nativeOnTerminal, reportLines, serve, stepLines, withoutAddresses } from './support.mjs';
 
 const options = process.argv.slice(2).filter((argument) => argument.startsWith('--'));
 const [nativeProgram, webDirectory, screenshot] = process.argv.slice(2).filter((argument) => !argument.startsWith('--'));
@@ -38,45 +37,6 @@ const kSessions = [
   { name: 'Ctrl-C at a prompt', steps: [{ keys: '3' }, { control: 'c' }] },
 ];
 
-// What a line's keys hand the program, Backspace applied.
-function typedLine(keys) {
-  const line = [];
-  for (const key of keys) {
-    if (key === '\b') line.pop();
-    else line.push(key);
-  }
-  return line.join('');
-}
-
-// The lines a step hands the program, as the screen echoes them.
-function stepLines(step) {
-  if (step.paste !== undefined) return step.paste.split('\n').slice(0, -1);
-  if (step.control !== undefined) return [];
-  return [typedLine(step.keys)];
-}
-
-// A step as a terminal's keyboard sends it: Enter is CR, Backspace DEL,
-// Ctrl-D and Ctrl-C their control characters; a paste sends its line ends
-// as Enter.
-function terminalBytes(step) {
-  if (step.paste !== undefined) return step.paste.replace(/\n/g, '\r');
-  if (step.control !== undefined) return step.control === 'd' ? '\x04' : '\x03';
-  return `${step.keys.replace(/\x08/g, '\x7f')}\r`;
-}
-
-// The native program's screen and exit code for a session.
-async function nativeScreen(session) {
-  const { lines, exitCode } = await onTerminal(nativeProgram, session.steps.map(terminalBytes), (bytes) =>
-    Math.max(1, bytes.split('\r').length - 1));
-  return { lines: withoutAddresses(lines), report: reportLines(lines), exitCode };
-}
-
-// The report's two address lines in lines, or [] without a report.
-function reportLines(lines) {
-  const at = lines.findIndex((line) => /^Runtime error \d+ at \$[0-9A-F]{8}$/.test(line));
-  return at === -1 ? [] : lines.slice(at, at + 2);
-}
-
 // The module under Node fed a session's lines at once.
 async function nodeReport(session) {
   const child = spawn(process.execPath, [nodeLauncher], { stdio: ['pipe', 'pipe', 'inherit'] });
@@ -91,13 +51,9 @@ async function nodeReport(session) {
   return reportLines(output.split('\r\n'));
 }
 
-function describe(lines) {
-  return lines.map((line, i) => `${String(i + 1).padStart(3)} | ${line}`).join('\n');
-}
-
 // The page's screen once it shows at least the lines wanted, or what it shows
 // after a long wait.
-async function screenReaching(engine, wanted) {
+async function screenShowing(engine, wanted) {
   const deadline = Date.now() + 30000;
   for (;;) {
     const lines = withoutAddresses(await engine.run(kScreenLinesScript));
@@ -128,7 +84,7 @@ async function pageScreen(engine, url, session, expected) {
     const lines = stepLines(step);
     const marker = step.control === 'c' ? '^C' : lines[0];
     const echoAt = marker === undefined ? expected.lines.length : expected.lines.indexOf(marker, shown);
-    await screenReaching(engine, expected.lines.slice(0, echoAt === -1 ? shown : echoAt));
+    await screenShowing(engine, expected.lines.slice(0, echoAt === -1 ? shown : echoAt));
     if (step.control !== undefined) {
       await engine.keys([{ control: step.control }]);
     } else if (step.paste !== undefined) {
@@ -200,7 +156,7 @@ async function runEngine(name, server, expectations) {
 
 let failures = 0;
 const expectations = new Map();
-for (const session of kSessions) expectations.set(session, await nativeScreen(session));
+for (const session of kSessions) expectations.set(session, await nativeOnTerminal(nativeProgram, session));
 const server = await serve(webDirectory);
 const reportsBy = new Map();  // engine (or Node) -> session -> its report lines
 try {

@@ -1,11 +1,17 @@
-// What the browser test and the page benchmark share: the page served from
-// 127.0.0.1, and Debian's Chromium driven headless by puppeteer-core.
+// What the browser tests and the page benchmark share: the page served from
+// 127.0.0.1, Debian's Chromium driven headless by puppeteer-core, and the
+// native program fed typed sessions, through pipes or on a terminal.
+import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { gzipSync } from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
+
+import { onTerminal } from './native.mjs';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -14,16 +20,23 @@ const kTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// A static file server on a free port of 127.0.0.1; resolves to its base URL
-// and a close function.
-export async function serve(root) {
+// A static file server on 127.0.0.1, on a free port or the one given;
+// resolves to its base URL, the bytes it has sent (headers included), the
+// answers it has given (path and status), and a close function that also
+// drops the connections kept open. With gzip, it
+// compresses text as common servers do (level 6).
+export async function serve(root, { port = 0, gzip = false } = {}) {
+  const answers = [];
   const server = createServer((request, response) => {
+    response.on('finish', () => answers.push({ path: request.url, status: response.statusCode }));
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
     try {
-      const body = readFileSync(file);
+      let body = readFileSync(file);
       // As common static servers answer: the file's date, revalidated on use.
       const modified = statSync(file).mtime.toUTCString();
       if (request.headers['if-modified-since'] === modified) {
@@ -31,20 +44,35 @@ export async function serve(root) {
         response.end();
         return;
       }
-      response.writeHead(200, {
+      const headers = {
         'content-type': kTypes[extname(file)] ?? 'application/octet-stream',
         'last-modified': modified,
         'cache-control': 'no-cache',
-      });
+      };
+      if (gzip && extname(file) !== '.png' && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+        body = gzipSync(body, { level: 6 });
+        headers['content-encoding'] = 'gzip';
+        headers.vary = 'accept-encoding';
+      }
+      response.writeHead(200, headers);
       response.end(body);
     } catch {
       response.writeHead(404);
       response.end();
     }
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, close: () => server.close() };
+  const sockets = new Set();
+  server.on('connection', (socket) => sockets.add(socket));
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    answers: () => answers.slice(),
+    bytesSent: () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0),
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
 }
 
 // Chromium as the machine has it, headless, with nothing of its own going
@@ -97,4 +125,116 @@ export function transcriptLines(text) {
 // Report addresses differ between the module and the native program.
 export function withoutAddresses(lines) {
   return lines.map((line) => line.replace(/\$[0-9A-F]{8}/g, '$ADDR'));
+}
+
+// The lines a step hands the program, as the screen echoes them.
+export function stepLines(step) {
+  if (step.paste !== undefined) return step.paste.split('\n').slice(0, -1);
+  if (step.control !== undefined) return [];
+  return [typedLine(step.keys)];
+}
+
+// What a line's keys hand the program, Backspace applied.
+function typedLine(keys) {
+  const line = [];
+  for (const key of keys) {
+    if (key === '\b') line.pop();
+    else line.push(key);
+  }
+  return line.join('');
+}
+
+// A step as a terminal's keyboard sends it: Enter is CR, Backspace DEL,
+// Ctrl-D and Ctrl-C their control characters; a paste sends its line ends
+// as Enter.
+function terminalBytes(step) {
+  if (step.paste !== undefined) return step.paste.replace(/\n/g, '\r');
+  if (step.control !== undefined) return step.control === 'd' ? '\x04' : '\x03';
+  return `${step.keys.replace(/\x08/g, '\x7f')}\r`;
+}
+
+// The lines of an error report's address (two), or [] without a report.
+export function reportLines(lines) {
+  const at = lines.findIndex((line) => /^Runtime error \d+ at \$[0-9A-F]{8}$/.test(line));
+  return at === -1 ? [] : lines.slice(at, at + 2);
+}
+
+// The native program at nativeProgram on a terminal, each step typed once it
+// waits for it, as a user types: what the terminal shows, echo included
+// (report addresses masked, the report itself apart), and the exit code.
+export async function nativeOnTerminal(nativeProgram, session) {
+  const { lines, exitCode } = await onTerminal(nativeProgram, session.steps.map(terminalBytes), (bytes) =>
+    Math.max(1, bytes.split('\r').length - 1));
+  return { lines: withoutAddresses(lines), report: reportLines(lines), exitCode };
+}
+
+// Whether the process waits in a read of its standard input.
+function waitsForInput(pid) {
+  try {
+    return /^0 0x0 /.test(readFileSync(`/proc/${pid}/syscall`, 'utf8'));
+  } catch {
+    return false;
+  }
+}
+
+// How many reads the process has finished.
+function readsDone(pid) {
+  try {
+    return Number(/syscr: (\d+)/.exec(readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
+  } catch {
+    return 0;
+  }
+}
+
+// The native program at NATIVE_PROGRAM fed one step at a time through pipes,
+// each once it waits for it, as a user at a terminal feeds it: what the
+// screen shows, the echo of each step where it was typed, and the exit code.
+// (The page test's reference; nativeOnTerminal is the terminal itself.)
+export async function nativeScreen(nativeProgram, session) {
+  const child = spawn(nativeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  let output = '';
+  child.stdout.setEncoding('latin1');
+  child.stdout.on('data', (chunk) => {
+    output += chunk;
+  });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(signal === 'SIGINT' ? 130 : code)));
+  let screen = '';
+  let readsBefore = -1;  // a read still waiting after this many finished is the one before the last step
+  for (const step of session.steps) {
+    while (!(waitsForInput(child.pid) && readsDone(child.pid) > readsBefore)) await sleep(2);
+    readsBefore = readsDone(child.pid);
+    await sleep(50);  // what it wrote before the read reaches us
+    screen += output;
+    output = '';
+    if (step.control === 'd') {
+      child.stdin.end();
+    } else if (step.control === 'c') {
+      screen += '^C\r\n';  // the terminal's echo of the interrupt
+      child.kill('SIGINT');
+    } else {
+      const lines = stepLines(step);
+      for (const line of lines) screen += `${line}\r\n`;
+      child.stdin.write(lines.map((line) => `${line}\n`).join(''));
+    }
+  }
+  if (!child.stdin.writableEnded) child.stdin.end();
+  const exitCode = await exited;
+  await sleep(20);
+  return { lines: withoutAddresses(transcriptLines(screen + output)), exitCode };
+}
+
+export function describe(lines) {
+  return lines.map((line, i) => `${String(i + 1).padStart(3)} | ${line}`).join('\n');
+}
+
+// The page's screen once it shows at least the lines wanted, or what it shows
+// after a long wait.
+export async function screenReaching(page, wanted) {
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    const lines = withoutAddresses(await screenLines(page));
+    const reached = wanted.every((line, i) => lines[i] === line) && lines.length >= wanted.length;
+    if (reached || Date.now() > deadline) return lines;
+    await sleep(10);
+  }
 }

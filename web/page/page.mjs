@@ -1,19 +1,45 @@
 // The calculator in a terminal on the page: xterm.js in front, the calcomb
 // WebAssembly module behind, the line discipline and WASI calls between.
 import { Terminal } from './xterm.mjs';
-import { callSite, isEngineTrap, ProcessExit, reportEngineTrap } from './engine.mjs';
+import { FitAddon } from './addon-fit.mjs';
+import { isEngineTrap, ProcessExit, reportEngineTrap, unfinishedCallSite } from './engine.mjs';
 import { BrowserWasi, kNormal } from './browser_wasi.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
 
 const terminal = new Terminal({
-  cols: 100,
-  rows: 32,
   scrollback: 10000,
   cursorBlink: true,
   fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
   fontSize: 15,
 });
-terminal.open(document.getElementById('terminal'));
+const box = document.getElementById('terminal');
+// As many columns and rows as the box holds, on every screen: followed on
+// a window's resize and a phone's rotation; long lines wrap.
+const fit = new FitAddon();
+terminal.loadAddon(fit);
+terminal.open(box);
+fit.fit();
+new ResizeObserver(() => fit.fit()).observe(box);
+// A tap brings up the on-screen keyboard: it comes with the focus of the
+// terminal's text area.
+box.addEventListener('click', () => terminal.focus());
+// Some on-screen keyboards send Enter as an input event only, a line break
+// or text that holds one, with no key event for the terminal to see. Kept
+// out of the text area, where the end of a composition would take it in,
+// and sent after any text a composition just ended with, which the terminal
+// sends on a timer.
+terminal.textarea.addEventListener('beforeinput', (event) => {
+  let text = null;
+  if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+    text = '\r';
+  } else if (event.inputType === 'insertText' && /[\r\n]/.test(event.data ?? '')) {
+    text = event.data.replace(/\r?\n/g, '\r');
+  }
+  if (text !== null) {
+    event.preventDefault();
+    setTimeout(() => terminal.input(text));
+  }
+});
 
 // For scripted checks: the terminal, and the run's exit code (null while it
 // runs).
@@ -31,8 +57,8 @@ terminal.onData((data) => typeInto(data));
 function endOfRun(code, interrupted) {
   calcomb.exitCode = code;
   status.textContent = interrupted
-    ? `Interrupted (exit code ${code}). Press Enter or the button for a new run.`
-    : `The run ended with exit code ${code}. Press Enter or the button for a new run.`;
+    ? `Interrotto (codice di uscita ${code}). Premere Invio o il pulsante per una nuova esecuzione.`
+    : `Esecuzione terminata con codice di uscita ${code}. Premere Invio o il pulsante per una nuova esecuzione.`;
   again.hidden = false;
   typeInto = (data) => {
     if (data.includes('\r')) startRun();
@@ -43,7 +69,7 @@ async function startRun() {
   again.hidden = true;
   calcomb.exitCode = null;
   terminal.reset();
-  status.textContent = 'Running. Ctrl-D at an empty line ends the input, Ctrl-C the run.';
+  status.textContent = 'In esecuzione. Ctrl-D su una riga vuota chiude l\'input, Ctrl-C interrompe l\'esecuzione.';
   let interrupted = false;
   const discipline = new LineDiscipline(
     (text) => terminal.write(text),
@@ -53,9 +79,10 @@ async function startRun() {
   );
   typeInto = (data) => discipline.type(data);
   const wasi = new BrowserWasi(discipline, (bytes) => terminal.write(bytes));
-  const instance = await WebAssembly.instantiate(await compiled, {
+  const module = await compiled;
+  const instance = await WebAssembly.instantiate(module, {
     wasi_snapshot_preview1: wasi.imports(),
-    calcomb: { call_site: callSite },
+    calcomb: { call_site: unfinishedCallSite },
   });
   wasi.attach(instance);
   const stackTop = instance.exports.__stack_pointer.value;
@@ -67,7 +94,7 @@ async function startRun() {
       code = error.code;
     } else if (isEngineTrap(error)) {
       wasi.state = kNormal;  // the trap ended any unwinding
-      code = reportEngineTrap(instance, error, stackTop);
+      code = reportEngineTrap(module, instance, error, stackTop);
     } else {
       throw error;
     }
@@ -80,5 +107,13 @@ async function startRun() {
 again.addEventListener('click', () => startRun());
 terminal.focus();
 startRun().catch((error) => {
-  status.textContent = `calcomb could not start: ${error.message}`;
+  status.textContent = `Impossibile avviare calcomb: ${error.message}`;
 });
+
+// The worker keeps the page's files for use with no network; registered
+// once the page has loaded, so that its fetches wait for the page's own.
+if ('serviceWorker' in navigator) {
+  const register = () => navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, { once: true });
+}
