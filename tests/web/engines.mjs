@@ -70,10 +70,16 @@ function startGroup(command, args, options) {
   return child;
 }
 
-// Waits for the child to end, up to a time; then ends its whole group.
+// Asks the child's whole group to end, and makes it end after a while.
 async function endGroup(child, patience = 5000) {
   if (child.exitCode === null && child.signalCode === null) {
-    await Promise.race([new Promise((resolve) => child.once('exit', resolve)), sleep(patience)]);
+    const exited = new Promise((resolve) => child.once('exit', resolve));
+    try {
+      process.kill(-child.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+    await Promise.race([exited, sleep(patience)]);
   }
   stopGroup(child);
 }
@@ -228,18 +234,22 @@ class WebDriverSession {
 }
 
 // Sizes the current window so that its page area is viewport's size: the
-// window's rectangle is its outer size, window decorations included.
+// window's rectangle is its outer size, window decorations included, and
+// the page learns of a new size a little later.
 async function fitWindow(session, viewport) {
-  let { width, height } = viewport;
-  for (let attempt = 0; attempt < 3; ++attempt) {
+  const pageArea = () => session.command('POST', '/execute/sync', { script: 'return [innerWidth, innerHeight]', args: [] });
+  // What the decorations took last time, the same for every window.
+  session.frame ??= { width: 0, height: 0 };
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const width = viewport.width + session.frame.width;
+    const height = viewport.height + session.frame.height;
     await session.command('POST', '/window/rect', { x: 0, y: 0, width, height });
-    const [innerWidth, innerHeight] = await session.command('POST', '/execute/sync', {
-      script: 'return [innerWidth, innerHeight]',
-      args: [],
-    });
-    if (innerWidth === viewport.width && innerHeight === viewport.height) return;
-    width += viewport.width - innerWidth;
-    height += viewport.height - innerHeight;
+    let area = await pageArea();
+    for (const deadline = Date.now() + 2000; Date.now() < deadline; area = await pageArea()) {
+      if (area[0] === viewport.width && area[1] === viewport.height) return;
+      await sleep(20);
+    }
+    session.frame = { width: width - area[0], height: height - area[1] };
   }
   throw new Error(`no window with a page area of ${viewport.width} by ${viewport.height}`);
 }
