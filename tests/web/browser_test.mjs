@@ -135,6 +135,8 @@ async function runEngine(name, server, expectations) {
       }
       if (session.name === 'walk-through' && screenshot) {
         const path = screenshot.replace(/(\.png)?$/, `-${name}.png`);
+        // The screen as painted: WebKit's picture is of the last frame drawn.
+        await engine.runAsync('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');
         await engine.screenshot(path);
         console.log(`screenshot of the finished session: ${path}`);
       }
