@@ -23,6 +23,15 @@ if(GIT_FOUND)
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE CALCOMB_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
                     ERROR_QUIET)
+    # A commit or a checkout moves HEAD and writes its log: configure again
+    # then, so that the packages never carry an older commit's date.
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE calcomb_git_dir OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET)
+    if(EXISTS "${calcomb_git_dir}/logs/HEAD")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${calcomb_git_dir}/logs/HEAD")
+    endif()
   endif()
 endif()
 if(NOT CALCOMB_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
