@@ -13,6 +13,18 @@ set(calcomb_wasm_link_options -Wl,--stack-first -Wl,-z,stack-size=1048576 -Wl,--
 
 include(${PROJECT_SOURCE_DIR}/tests/trap_probe.cmake)
 
+# What can never be on the stack at a read: the writing, the formatting, the
+# software type and the run-time errors (which end the run). Left out of
+# Asyncify, they run as they are; anything not named here stays instrumented,
+# so a new routine on the way to a read is always safe, only slower.
+set(calcomb_asyncify_removed
+    "console::write*" "console::ShortText console::format_real_impl::*" "console::format_real_impl::*"
+    "console::(anonymous namespace)::append*" "platform::writeBytes*" "platform::exitProcess*"
+    "platform::jumpOnStack*" "platform::raiseException*" "platform::soft::*" "runtime::ioCheck*"
+    "runtime::runError*" "runtime::haltProgram*" "runtime::trapResume*" "runtime::answerCommandLine*"
+    "runtime::(anonymous namespace)::*" "calcombException*")
+list(JOIN calcomb_asyncify_removed "," calcomb_asyncify_removelist)
+
 foreach(program calcomb trap_probe)
   set_target_properties(${program} PROPERTIES SUFFIX .wasm)
   target_link_options(${program} PRIVATE ${calcomb_wasm_link_options})
@@ -22,6 +34,7 @@ foreach(program calcomb trap_probe)
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${WASM_OPT} $<TARGET_FILE:${program}> -o $<TARGET_FILE:${program}>
             --asyncify --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
+            --pass-arg=asyncify-removelist@${calcomb_asyncify_removelist}
             -O2 -aimfs 0 -fimfs 0 -ocimfs 0 --debuginfo
     VERBATIM)
   # The same launcher for each: it runs the module named as itself.
