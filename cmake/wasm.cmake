@@ -2,6 +2,7 @@
 # in a page (binaryen's Asyncify around fd_read), the Node launcher beside
 # it, the trap probe for the end-to-end tests, and the page in web/.
 find_program(WASM_OPT wasm-opt REQUIRED)
+find_program(NODE node REQUIRED)
 
 # A stack of 1 MiB at the bottom of linear memory: running out of it moves
 # the stack pointer below 0, which every engine traps as an access out of
@@ -30,12 +31,14 @@ foreach(program calcomb trap_probe)
   target_link_options(${program} PRIVATE ${calcomb_wasm_link_options})
   # In place, after the link: Asyncify lets the page's host unwind the stack
   # at a read that must wait and wind it up again once a line is typed.
-  # Inlining stays off: the host names a report's call by the frame it is in.
+  # Then, last of all, the call sites become the constants that reports
+  # give (tools/wasm-finish): nothing may move the code after that.
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${WASM_OPT} $<TARGET_FILE:${program}> -o $<TARGET_FILE:${program}>
             --asyncify --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
             --pass-arg=asyncify-removelist@${calcomb_asyncify_removelist}
             -O2 -aimfs 0 -fimfs 0 -ocimfs 0 --debuginfo
+    COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tools/wasm-finish $<TARGET_FILE:${program}>
     VERBATIM)
   # The same launcher for each: it runs the module named as itself.
   add_custom_command(TARGET ${program} POST_BUILD

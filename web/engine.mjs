@@ -1,28 +1,60 @@
 // What the hosts of the calcomb module share, under Node and in the page:
-// the call site a report names, and the engine's own traps turned into the
+// where an engine trap happened, and the engine's own traps turned into the
 // processor exceptions that the program's exception table knows.
 
-// The byte offsets in the module of the WebAssembly frames of a stack trace,
-// innermost first, as V8 and SpiderMonkey write them
-// ("wasm-function[12]:0x1a2b"). An engine that writes none gives none.
-export function wasmOffsets(stack) {
-  const offsets = [];
-  for (const line of String(stack ?? '').split('\n')) {
-    const found = /wasm-function\[\d+\]:0x([0-9a-fA-F]+)/.exec(line);
-    if (found) offsets.push(parseInt(found[1], 16));
-  }
-  return offsets;
+// The import calcomb.call_site never runs: the module's finishing step
+// turns each call of it into the constant the report gives. A module that
+// calls it was not finished.
+export function unfinishedCallSite() {
+  throw new Error('calcomb.wasm was not finished: its call sites are still calls (tools/wasm-finish)');
 }
 
-// The import calcomb.call_site: the offset of the call that entered the
-// routine asking, which is the second WebAssembly frame here (the first is
-// the routine itself, at its call of this import).
-export function callSite() {
-  const limit = Error.stackTraceLimit;
-  Error.stackTraceLimit = 16;
-  const stack = new Error().stack;
-  Error.stackTraceLimit = limit;
-  return wasmOffsets(stack)[1] ?? 0;
+// Where each function of the module begins, from the section the finishing
+// step writes: the count of imported functions, the place for a trap that
+// names no function, and each defined function's body start.
+export function functionStarts(module) {
+  const [section] = WebAssembly.Module.customSections(module, 'calcomb.functions');
+  const starts = { imported: 0, fallback: 0, bodies: [] };
+  if (!section) return starts;
+  const bytes = new Uint8Array(section);
+  let at = 0;
+  const unsigned = () => {
+    let value = 0;
+    let shift = 0;
+    for (;;) {
+      const byte = bytes[at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      shift += 7;
+      if ((byte & 0x80) === 0 || at >= bytes.length) return value;
+    }
+  };
+  starts.imported = unsigned();
+  starts.fallback = unsigned();
+  for (let count = unsigned(); count > 0; --count) starts.bodies.push(unsigned());
+  return starts;
+}
+
+// The innermost WebAssembly frame of a stack trace: V8 and SpiderMonkey
+// write the byte offset in the module ("wasm-function[12]:0x1a2b"),
+// JavaScriptCore only the function ("wasm-function[12]"). Null when there
+// is none.
+export function innermostFrame(stack) {
+  for (const line of String(stack ?? '').split('\n')) {
+    const found = /wasm-function\[(\d+)\](?::0x([0-9a-fA-F]+))?/.exec(line);
+    if (found) {
+      return found[2] !== undefined ? { offset: parseInt(found[2], 16) } : { functionIndex: Number(found[1]) };
+    }
+  }
+  return null;
+}
+
+// Where a trap happened, never 0: the offset the engine gives; else the
+// start of the function it names; else the section's fallback place.
+export function trapOffset(stack, starts) {
+  const frame = innermostFrame(stack);
+  if (frame?.offset) return frame.offset;
+  const body = frame ? starts.bodies[frame.functionIndex - starts.imported] : undefined;
+  return body ?? starts.fallback;
 }
 
 // Processor exception codes, as the program's exception table keys them.
@@ -52,11 +84,10 @@ export function isEngineTrap(error) {
          error?.name === 'InternalError';
 }
 
-// The exception an engine trap stands for, and where the module was: the
-// innermost WebAssembly frame. A stack pointer below the stack's bottom
-// (the stack lies first in memory) is the stack running out, whatever the
-// engine called it.
-export function exceptionOf(error, stackPointer) {
+// The exception an engine trap stands for, and where the module was (see
+// trapOffset). A stack pointer below the stack's bottom (the stack lies
+// first in memory) is the stack running out, whatever the engine called it.
+export function exceptionOf(error, stackPointer, starts) {
   let code = kUnknownFault;
   for (const [words, trapCode] of kTraps) {
     if (words.test(String(error?.message))) {
@@ -65,7 +96,7 @@ export function exceptionOf(error, stackPointer) {
     }
   }
   if (stackPointer < 0) code = kStackOverflow;
-  return { code: code >>> 0, offset: wasmOffsets(error?.stack)[0] ?? 0 };
+  return { code: code >>> 0, offset: trapOffset(error?.stack, starts) };
 }
 
 // Thrown by the hosts' proc_exit, to leave the module at once.
@@ -79,9 +110,9 @@ export class ProcessExit extends Error {
 // After an engine trap: the exception goes in through the module's own
 // filter, table and report, on a fresh stack, and ends the run there.
 // Returns the exit code.
-export function reportEngineTrap(instance, error, stackTop) {
+export function reportEngineTrap(module, instance, error, stackTop) {
   const stackPointer = instance.exports.__stack_pointer;
-  const { code, offset } = exceptionOf(error, stackPointer.value);
+  const { code, offset } = exceptionOf(error, stackPointer.value, functionStarts(module));
   stackPointer.value = stackTop;
   try {
     instance.exports.calcomb_exception(code, offset);

@@ -5,7 +5,7 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
-import { callSite, isEngineTrap, ProcessExit, reportEngineTrap } from './engine.mjs';
+import { isEngineTrap, ProcessExit, reportEngineTrap, unfinishedCallSite } from './engine.mjs';
 
 // Node's WASI announces itself as experimental on standard error; the
 // program's streams carry nothing but its own bytes.
@@ -24,9 +24,9 @@ const imports = {
       throw new ProcessExit(code);
     },
   },
-  calcomb: { call_site: callSite },
+  calcomb: { call_site: unfinishedCallSite },
 };
-const { instance } = await WebAssembly.instantiate(readFileSync(modulePath), imports);
+const { module, instance } = await WebAssembly.instantiate(readFileSync(modulePath), imports);
 const stackTop = instance.exports.__stack_pointer.value;
 
 let exitCode = 0;
@@ -36,7 +36,7 @@ try {
   if (error instanceof ProcessExit) {
     exitCode = error.code;
   } else if (isEngineTrap(error)) {
-    exitCode = reportEngineTrap(instance, error, stackTop);
+    exitCode = reportEngineTrap(module, instance, error, stackTop);
   } else {
     throw error;
   }

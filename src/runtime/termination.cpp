@@ -73,11 +73,11 @@ console::TextStream& reportStream() { return reportOutput; }
 
 void resetTermination() { state = TerminationState{}; }
 
-[[gnu::noinline]] void ioCheck() {
+[[gnu::noinline]] void ioCheck(platform::CallSite site) {
   if (console::ioResult == 0) return;
   std::uint16_t code = console::ioResult;
   console::ioResult = 0;
-  runError(code, CALCOMB_RETURN_ADDRESS(),
+  runError(code, CALCOMB_RETURN_ADDRESS(site),
            platform::callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&ioCheck)));
 }
 

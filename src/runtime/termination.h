@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/text_stream.h"
+#include "platform/call_site.h"
 
 namespace runtime {
 
@@ -24,7 +25,7 @@ void resetTermination();
 
 // Returns at once when no I/O error is pending; otherwise ends the run with
 // that error, reported at the place in the caller just after this call.
-void ioCheck();
+void ioCheck(platform::CallSite site = CALCOMB_CALL_SITE);
 
 // Records the error (low 16 bits of number) and ends the run.
 [[noreturn]] void runError(std::uint32_t number, const void* address, const void* frame);

@@ -1,7 +1,7 @@
 // The calculator in a terminal on the page: xterm.js in front, the calcomb
 // WebAssembly module behind, the line discipline and WASI calls between.
 import { Terminal } from './xterm.mjs';
-import { callSite, isEngineTrap, ProcessExit, reportEngineTrap } from './engine.mjs';
+import { isEngineTrap, ProcessExit, reportEngineTrap, unfinishedCallSite } from './engine.mjs';
 import { BrowserWasi, kNormal } from './browser_wasi.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
 
@@ -53,9 +53,10 @@ async function startRun() {
   );
   typeInto = (data) => discipline.type(data);
   const wasi = new BrowserWasi(discipline, (bytes) => terminal.write(bytes));
-  const instance = await WebAssembly.instantiate(await compiled, {
+  const module = await compiled;
+  const instance = await WebAssembly.instantiate(module, {
     wasi_snapshot_preview1: wasi.imports(),
-    calcomb: { call_site: callSite },
+    calcomb: { call_site: unfinishedCallSite },
   });
   wasi.attach(instance);
   const stackTop = instance.exports.__stack_pointer.value;
@@ -67,7 +68,7 @@ async function startRun() {
       code = error.code;
     } else if (isEngineTrap(error)) {
       wasi.state = kNormal;  // the trap ended any unwinding
-      code = reportEngineTrap(instance, error, stackTop);
+      code = reportEngineTrap(module, instance, error, stackTop);
     } else {
       throw error;
     }

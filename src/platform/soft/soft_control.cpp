@@ -27,13 +27,13 @@ constexpr Raised kRaised[] = {
 
 }  // namespace
 
-void raiseUnmasked(std::uint16_t flags) {
+void raiseUnmasked(std::uint16_t flags, CallSite site) {
   std::uint16_t unmasked = flags & ~controlWord & kAllExceptions;
   for (const Raised& raised : kRaised) {
     if ((unmasked & raised.flag) == 0) continue;
     // The faulting "instruction" is the call of this routine, inside the
     // inlined operation; the frame is the computing routine's.
-    const void* address = CALCOMB_CALL_ADDRESS();
+    const void* address = CALCOMB_CALL_ADDRESS(site);
     raiseException(raised.exceptionCode, address,
                    callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&raiseUnmasked)));
     return;

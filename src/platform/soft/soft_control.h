@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/call_site.h"
 #include "platform/extended_op.h"
 #include "platform/soft/soft_bits.h"
 
@@ -21,7 +22,7 @@ extern std::uint16_t statusFlags;
 // (invalid, denormal operand, zero-divide, overflow, underflow, precision:
 // the x87 order) as if the instruction that called this had faulted.
 // Returns only if the filter lets the thread go on.
-[[gnu::noinline]] void raiseUnmasked(std::uint16_t flags);
+[[gnu::noinline]] void raiseUnmasked(std::uint16_t flags, CallSite site = CALCOMB_CALL_SITE);
 
 // Records the flags of one operation. Once a flag is set it stays, so a
 // store is needed only the first time: the formatter's hot loops then only
