@@ -4,6 +4,9 @@
 # interleaved runs (each round runs all four, in a rotating order), medians
 # of the times and of each round's ratios. The floors write the native
 # program's transcript back one line per write (bench/write_floor.c).
+# Wall time is what counts; the processor time of each program (user and
+# system, Node's own threads included) is given too, since on a busy machine
+# it wanders less.
 # Usage: bench/host_floor.sh [calculations | session file] [rounds]
 # (default 100,000 calculations, 11 rounds; builds the bench preset, needs the
 # wasm preset built).
@@ -39,9 +42,10 @@ for ((round = 0; round < rounds; round++)); do
   for ((i = 0; i < count; i++)); do
     IFS='|' read -r name input command <<< "${programs[(round + i) % count]}"
     start=$(date +%s%N)
-    bash -c "cat '$work/$input' | $command | cat > /dev/null" || true
+    bash -c "cat '$work/$input' | /usr/bin/time -f '%U %S' -o '$work/cpu' $command | cat > /dev/null" || true
     end=$(date +%s%N)
-    echo "$round $name $(( (end - start) / 1000 ))" >> "$work/times"
+    read -r user system < "$work/cpu"
+    echo "$round $name $(( (end - start) / 1000 )) $(awk -v u="$user" -v s="$system" 'BEGIN { printf "%d", (u + s) * 1e6 }')" >> "$work/times"
   done
 done
 
@@ -49,31 +53,32 @@ echo "session: $(grep -c . "$work/input") input lines, $(wc -l < "$work/transcri
      "$(wc -c < "$work/transcript") bytes; $rounds paired rounds"
 awk '
   function median(list, n,   i, j, t, sorted) {
-    for (i = 1; i <= n; i++) sorted[i] = list[i];
+    for (i = 1; i <= n; i++) sorted[i] = list[i]
     for (i = 2; i <= n; i++) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
       t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
     }
     return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
   }
-  function range(list, n,   i, low, high) {
-    low = high = list[1]
-    for (i = 2; i <= n; i++) { if (list[i] < low) low = list[i]; if (list[i] > high) high = list[i] }
-    return sprintf("%.2f-%.2f", low, high)
-  }
-  { t[$2, $1 + 1] = $3 / 1000; rounds = $1 + 1 > rounds ? $1 + 1 : rounds }
+  function low(list, n,   i, m) { m = list[1]; for (i = 2; i <= n; i++) if (list[i] < m) m = list[i]; return m }
+  function high(list, n,   i, m) { m = list[1]; for (i = 2; i <= n; i++) if (list[i] > m) m = list[i]; return m }
+  { wall[$2, $1 + 1] = $3 / 1000; cpu[$2, $1 + 1] = $4 / 1000; if ($1 + 1 > rounds) rounds = $1 + 1 }
   END {
     split("module node-floor native native-floor", names, " ")
+    printf "%-13s %22s %22s\n", "", "wall ms: median (min)", "cpu ms: median (min)"
     for (p = 1; p <= 4; p++) {
-      for (r = 1; r <= rounds; r++) list[r] = t[names[p], r]
-      printf "%-13s %8.0f ms (median; min %.0f)\n", names[p], median(list, rounds), range_min(list, rounds)
+      for (r = 1; r <= rounds; r++) { w[r] = wall[names[p], r]; c[r] = cpu[names[p], r] }
+      printf "%-13s %14.0f (%5.0f) %14.0f (%5.0f)\n", names[p], median(w, rounds), low(w, rounds), median(c, rounds), low(c, rounds)
     }
+    printf "%-24s %27s %27s\n", "paired ratios", "wall: median (range)", "cpu: median (range)"
     split("module/node-floor native/native-floor node-floor/native-floor module/native", ratios, " ")
     for (q = 1; q <= 4; q++) {
       split(ratios[q], pair, "/")
-      for (r = 1; r <= rounds; r++) list[r] = t[pair[1], r] / t[pair[2], r]
-      printf "%-24s %5.2f (median of paired rounds; range %s)\n", ratios[q], median(list, rounds), range(list, rounds)
+      for (r = 1; r <= rounds; r++) {
+        w[r] = wall[pair[1], r] / wall[pair[2], r]
+        c[r] = cpu[pair[2], r] > 0 ? cpu[pair[1], r] / cpu[pair[2], r] : 0
+      }
+      printf "%-24s %12.2f (%.2f-%.2f) %14.2f (%.2f-%.2f)\n", ratios[q], median(w, rounds), low(w, rounds), high(w, rounds), median(c, rounds), low(c, rounds), high(c, rounds)
     }
   }
-  function range_min(list, n,   i, low) { low = list[1]; for (i = 2; i <= n; i++) if (list[i] < low) low = list[i]; return low }
 ' "$work/times"
 echo "module: $(stat -c %s build-wasm/calcomb.wasm) bytes"
