@@ -15,20 +15,7 @@ cmake --build --preset bench -j"$(nproc)" >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Every calculation and a spread of sizes, all within range (no overflow), so
-# that each of them runs to its result line. Fixed seed: the same session
-# every time.
-awk -v count="$count" 'BEGIN {
-  srand(20261215);
-  for (i = 0; i < count; i++) {
-    c = i % 4 + 1;
-    if (c == 1) { n = int(rand() * 171); k = int(rand() * (n + 1)); print c; print n " " k }
-    if (c == 2) { n = int(rand() * 41) - 20; k = int(rand() * 60); print c; print n " " k }
-    if (c == 3) { n = int(rand() * 171); print c; print n }
-    if (c == 4) { n = int(rand() * 61); k = int(rand() * (n + 1)); print c; print n " " k }
-    print (i + 1 < count) ? 0 : 5;
-  }
-}' > "$work/input"
+bench/make_session.sh "$count" > "$work/input"
 
 ./build-bench/calcomb < "$work/input" > "$work/transcript"
 lines=$(wc -l < "$work/transcript")

@@ -14,17 +14,35 @@ set(calcomb_wasm_link_options -Wl,--stack-first -Wl,-z,stack-size=1048576 -Wl,--
 
 include(${PROJECT_SOURCE_DIR}/tests/trap_probe.cmake)
 
+# What can never be on the stack at a read in the program: the writing, the
+# formatting, the software type and the run-time errors (which end the run).
+# Left out of Asyncify, they run as they are; anything not named here stays
+# instrumented, so a new routine on the way to a read is always safe, only
+# slower. (binaryen warns of a name that matches nothing: the list is the
+# program's, and the trap probe keeps the whole instrumentation.)
+set(calcomb_asyncify_removed
+    "console::write*" "console::ShortText console::format_real_impl::*" "console::format_real_impl::*"
+    "console::(anonymous namespace)::append*" "platform::writeBytes*" "platform::exitProcess*"
+    "platform::jumpOnStack*" "platform::raiseException*" "platform::soft::*" "runtime::ioCheck*"
+    "runtime::runError*" "runtime::haltProgram*" "runtime::trapResume*" "runtime::answerCommandLine*"
+    "runtime::(anonymous namespace)::*" "calcombException*")
+list(JOIN calcomb_asyncify_removed "," calcomb_asyncify_removelist)
+set(calcomb_asyncify_calcomb --pass-arg=asyncify-removelist@${calcomb_asyncify_removelist})
+set(calcomb_asyncify_trap_probe)
+
 foreach(program calcomb trap_probe)
   set_target_properties(${program} PROPERTIES SUFFIX .wasm)
   target_link_options(${program} PRIVATE ${calcomb_wasm_link_options})
   # In place, after the link: Asyncify lets the page's host unwind the stack
   # at a read that must wait and wind it up again once a line is typed.
-  # Then, last of all, the call sites become the constants that reports
-  # give (tools/wasm-finish): nothing may move the code after that.
+  # Inlining is on: a call site is marked where it stands, and the names kept
+  # name the function it ended up in. Then, last of all, the call sites
+  # become the constants that reports give (tools/wasm-finish): nothing may
+  # move the code after that.
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${WASM_OPT} $<TARGET_FILE:${program}> -o $<TARGET_FILE:${program}>
             --asyncify --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
-            -O2 -aimfs 0 -fimfs 0 -ocimfs 0 --debuginfo
+            ${calcomb_asyncify_${program}} -O3 --debuginfo
     COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tools/wasm-finish $<TARGET_FILE:${program}>
     VERBATIM)
   # The same launcher for each: it runs the module named as itself.

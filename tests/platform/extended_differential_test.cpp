@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "console/format_real_impl.h"
@@ -54,7 +55,10 @@ Bits make(bool sign, int exponent, std::uint64_t significand) {
   return {significand, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | (exponent & 0x7FFF))};
 }
 
-Bits fromDoubleBits(std::uint64_t bits) { return platform::soft::fromDouble(bits); }
+Bits fromDoubleBits(std::uint64_t bits) {
+  std::uint16_t flags = 0;
+  return platform::soft::fromDouble(bits, &flags);
+}
 
 // One operand, drawn from the edge classes and from plain random values.
 Bits operand(Random& random) {
@@ -244,10 +248,20 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
       std::memcpy(&hardBits, &hardDouble, 8);
       std::uint16_t softFlags = 0;
       std::uint64_t softBits = platform::soft::toDouble(a, control.controlWord, &softFlags);
-      if (hardBits != softBits || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags)) {
+      // The type, with its fast path, too.
+      platform::soft::controlWord = control.controlWord;
+      platform::soft::statusFlags = 0;
+      double typeDouble = SoftExtended::fromBits(a.signExponent, a.significand).toDouble();
+      std::uint16_t typeFlags = platform::soft::statusFlags;
+      platform::soft::controlWord = 0x037F;
+      std::uint64_t typeBits;
+      std::memcpy(&typeBits, &typeDouble, 8);
+      if (hardBits != softBits || typeBits != softBits || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags) ||
+          typeFlags != softFlags) {
         ++failures;
         ADD_FAILURE() << "store cw " << std::hex << control.controlWord << ": " << describe(a) << " -> x87 "
-                      << hardBits << " flags " << hardFlags << ", soft " << softBits << " flags " << softFlags;
+                      << hardBits << " flags " << hardFlags << ", soft " << softBits << " flags " << softFlags
+                      << ", type " << typeBits << " flags " << typeFlags;
       }
 
       // Whole numbers, toward zero; only the run's word, since the
@@ -303,18 +317,39 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
   }
 }
 
+// The widening of doubles, with the flags of the load: denormal-operand for
+// a subnormal double, nothing for a signalling NaN (widened by its bits).
 TEST(ExtendedDifferential, WideningMatchesTheX87) {
   const long pairs = pairsPerOperation();
+  // The subnormal doubles that first showed the x87's denormal-operand flag,
+  // then random ones.
+  constexpr std::uint64_t kFirst[] = {0x0000000000000001, 0x000FFFFFFFFF7FFF, 0x8000000000000802};
   Random random(99);
+  volatile double loaded;
+  Volatile out;
   for (long i = 0; i < pairs; ++i) {
     std::uint64_t bits = random.next();
     if (i % 4 == 1) bits &= 0x800FFFFFFFFFFFFF;  // subnormal doubles and zeros
     if (i % 4 == 2) bits |= 0x7FF0000000000000;  // infinities and NaNs
+    if (i < static_cast<long>(std::size(kFirst))) bits = kFirst[i];
     double value;
     std::memcpy(&value, &bits, 8);
-    X87Extended hard = X87Extended::fromDouble(value);
+    loaded = value;
+    std::uint16_t hardFlags = 0;
+    onX87(0x037F, &hardFlags, [&] {
+      out.set(bitsOf(X87Extended::fromDouble(loaded)));
+      return 0;
+    });
+    std::uint16_t softFlags = 0;
+    Bits widened = platform::soft::fromDouble(bits, &softFlags);
+    platform::soft::statusFlags = 0;
     SoftExtended soft = SoftExtended::fromDouble(value);
-    ASSERT_TRUE(sameBits(bitsOf(hard), {soft.significand(), soft.signExponent()})) << std::hex << bits;
+    std::uint16_t typeFlags = platform::soft::statusFlags;
+    ASSERT_TRUE(sameBits({out.significand, out.signExponent}, {soft.significand(), soft.signExponent()}) &&
+                sameBits(widened, {soft.significand(), soft.signExponent()}))
+        << std::hex << bits;
+    ASSERT_EQ(hardFlags & kComparedFlags, softFlags) << std::hex << bits;
+    ASSERT_EQ(typeFlags, softFlags) << std::hex << bits;
     auto integer = static_cast<std::int32_t>(bits);
     X87Extended hardInt = X87Extended::fromInt32(integer);
     SoftExtended softInt = SoftExtended::fromInt32(integer);

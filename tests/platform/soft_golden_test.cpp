@@ -22,7 +22,7 @@ namespace {
 
 using platform::soft::Bits;
 
-enum class Op { add, subtract, multiply, divide, toDouble, toInt32 };
+enum class Op { add, subtract, multiply, divide, toDouble, toInt32, fromDouble };
 
 struct GoldenCase {
   Op op;
@@ -30,6 +30,7 @@ struct GoldenCase {
   Bits a;
   Bits b;
   Bits result;  // a double's or an integer's bits in the significand for the conversions
+               // (and in a's significand for fromDouble)
   std::uint16_t flags;
 };
 
@@ -46,6 +47,14 @@ constexpr GoldenCase kCases[] = {
     {Op::toDouble, 0x037F, {0xFFFFFFFFFFFFFFFF, 0xBC00}, {0x0000000000000000, 0x0000}, {0x8010000000000000, 0x0000}, 0x20},
     {Op::toDouble, 0x037F, {0x0000000172BBD14F, 0x0000}, {0x0000000000000000, 0x0000}, {0x0000000000000000, 0x0000}, 0x30},
     {Op::toInt32, 0x037F, {0x0000000172BBD14F, 0x0000}, {0x0000000000000000, 0x0000}, {0x0000000000000000, 0x0000}, 0x20},
+    // The load of a subnormal double flags denormal-operand; of the smallest
+    // normal, nothing. A signalling NaN is widened by its bits, and flags
+    // nothing either.
+    {Op::fromDouble, 0x037F, {0x0000000000000001, 0x0000}, {0x0000000000000000, 0x0000}, {0x8000000000000000, 0x3BCD}, 0x02},
+    {Op::fromDouble, 0x037F, {0x000FFFFFFFFF7FFF, 0x0000}, {0x0000000000000000, 0x0000}, {0xFFFFFFFFF7FFF000, 0x3C00}, 0x02},
+    {Op::fromDouble, 0x037F, {0x8000000000000802, 0x0000}, {0x0000000000000000, 0x0000}, {0x8020000000000000, 0xBBD8}, 0x02},
+    {Op::fromDouble, 0x037F, {0x0010000000000000, 0x0000}, {0x0000000000000000, 0x0000}, {0x8000000000000000, 0x3C01}, 0x00},
+    {Op::fromDouble, 0x037F, {0x7FF0000000000001, 0x0000}, {0x0000000000000000, 0x0000}, {0x8000000000000800, 0x7FFF}, 0x00},
     // Out of range is invalid alone.
     {Op::toInt32, 0x037F, {0xFFFFFFFFFFFFFFFF, 0x401E}, {0x0000000000000000, 0x0000}, {0x0000000080000000, 0x0000}, 0x01},
     // Divisions whose digit estimates need correcting, ties, the other
@@ -88,6 +97,7 @@ Bits runSoft(const GoldenCase& c, bool portably, std::uint16_t* flags) {
     case Op::toDouble: return {soft::toDouble(c.a, c.controlWord, flags), 0};
     case Op::toInt32:
       return {static_cast<std::uint32_t>(soft::toInt32(c.a, flags)), 0};
+    case Op::fromDouble: return soft::fromDouble(c.a.significand, flags);
   }
   return {};
 }
@@ -129,6 +139,31 @@ TEST(SoftGolden, PortableWideDivisionIsExact) {
   }
 }
 
+// The portable wide multiplication against the plain 128-bit one, carries
+// out of every partial product among them.
+TEST(SoftGolden, PortableWideMultiplicationIsExact) {
+  using platform::soft::u128;
+  const std::uint64_t edges[] = {0, 1, 0xFFFFFFFF, 0x100000000, 0xFFFFFFFFFFFFFFFF, 0x8000000000000000,
+                                 0xCCCCCCCCCCCCCCCD, 0x999999999999999A, 0xFFFFFFFF00000001};
+  std::uint64_t state = 777;
+  auto check = [](std::uint64_t a, std::uint64_t b) {
+    std::uint64_t low = 0;
+    std::uint64_t high = platform::soft::multiplyWidePortable(a, b, &low);
+    u128 product = u128{a} * b;
+    ASSERT_EQ(high, static_cast<std::uint64_t>(product >> 64)) << std::hex << a << " * " << b;
+    ASSERT_EQ(low, static_cast<std::uint64_t>(product)) << std::hex << a << " * " << b;
+  };
+  for (std::uint64_t a : edges) {
+    for (std::uint64_t b : edges) check(a, b);
+  }
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005 + 1442695040888963407;
+    std::uint64_t a = state ^ (state >> 29);
+    state = state * 6364136223846793005 + 1442695040888963407;
+    check(a | (i % 2 == 0 ? 0xFFFFFFFF00000000 : 0), state);
+  }
+}
+
 #if defined(__x86_64__)
 // The table itself, against the x87 it came from.
 TEST(SoftGolden, TableIsTheX87s) {
@@ -155,6 +190,17 @@ TEST(SoftGolden, TableIsTheX87s) {
         break;
       }
       case Op::toInt32: significand = static_cast<std::uint32_t>(a.toInt32()); break;
+      case Op::fromDouble: {
+        volatile double loaded;
+        std::uint64_t bits = aSignificand;
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        loaded = value;
+        X87Extended r = X87Extended::fromDouble(loaded);
+        significand = r.significand();
+        signExponent = r.signExponent();
+        break;
+      }
       default: {
         X87Extended r = c.op == Op::add        ? a + b
                         : c.op == Op::subtract ? a - b

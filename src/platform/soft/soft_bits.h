@@ -97,6 +97,32 @@ CALCOMB_EXTENDED_OP std::uint64_t divideWide(u128 numerator, std::uint64_t divis
 #endif
 }
 
+// The 128-bit product a * b: its high word, the low one in *low. In four
+// 32-bit products and 64-bit sums alone, for processors whose compilers
+// would otherwise call a 128-bit routine (WebAssembly's).
+CALCOMB_EXTENDED_OP constexpr std::uint64_t multiplyWidePortable(std::uint64_t a, std::uint64_t b,
+                                                                std::uint64_t* low) {
+  constexpr std::uint64_t kHalf = 0xFFFFFFFF;
+  const std::uint64_t lowLow = (a & kHalf) * (b & kHalf);
+  const std::uint64_t lowHigh = (a & kHalf) * (b >> 32);
+  const std::uint64_t highLow = (a >> 32) * (b & kHalf);
+  const std::uint64_t highHigh = (a >> 32) * (b >> 32);
+  const std::uint64_t middle = (lowLow >> 32) + (lowHigh & kHalf) + (highLow & kHalf);  // below 3 * 2^32
+  *low = middle << 32 | (lowLow & kHalf);
+  return highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+}
+
+// The same, in one instruction where the processor has one.
+CALCOMB_EXTENDED_OP constexpr std::uint64_t multiplyWide(std::uint64_t a, std::uint64_t b, std::uint64_t* low) {
+#if defined(__wasm__)
+  return multiplyWidePortable(a, b, low);
+#else
+  const u128 product = u128{a} * b;
+  *low = static_cast<std::uint64_t>(product);
+  return static_cast<std::uint64_t>(product >> 64);
+#endif
+}
+
 // Whole numbers are exact: no rounding, no flags. +0 for 0.
 CALCOMB_EXTENDED_OP constexpr Bits fromInt32(std::int32_t value) {
   if (value == 0) return pack(false, 0, 0);
@@ -106,9 +132,10 @@ CALCOMB_EXTENDED_OP constexpr Bits fromInt32(std::int32_t value) {
   return pack(sign, kBias + 63 - shift, magnitude << shift);
 }
 
-// Exact; subnormal doubles come out normalized, infinities and NaNs are
-// widened by their bits.
-CALCOMB_EXTENDED_OP constexpr Bits fromDouble(std::uint64_t bits) {
+// Exact; subnormal doubles come out normalized, and add the denormal-operand
+// flag to *flags, as the x87's load of one does. Infinities and NaNs are
+// widened by their bits: a signalling NaN stays one, and raises nothing.
+CALCOMB_EXTENDED_OP constexpr Bits fromDouble(std::uint64_t bits, std::uint16_t* flags) {
   if (extended_bits::isDoubleSpecial(bits)) {
     return {extended_bits::widenedSpecialSignificand(bits), extended_bits::widenedSpecialSignExponent(bits)};
   }
@@ -117,6 +144,7 @@ CALCOMB_EXTENDED_OP constexpr Bits fromDouble(std::uint64_t bits) {
   std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (exponent == 0) {
     if (fraction == 0) return pack(sign, 0, 0);
+    *flags |= kDenormal;
     int shift = std::countl_zero(fraction);
     return pack(sign, kBias + 63 - 1074 - shift, fraction << shift);
   }

@@ -28,7 +28,10 @@ class SoftExtended {
   CALCOMB_EXTENDED_OP static SoftExtended fromDouble(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return SoftExtended(soft::fromDouble(bits));
+    std::uint16_t flags = 0;
+    const soft::Bits widened = soft::fromDouble(bits, &flags);
+    if (flags != 0) [[unlikely]] soft::check(flags);  // a subnormal double
+    return SoftExtended(widened);
   }
 
   // signExponent: sign in bit 15, biased exponent in bits 0 to 14.
@@ -64,8 +67,13 @@ class SoftExtended {
 
   CALCOMB_EXTENDED_OP double toDouble() const {
     std::uint16_t flags = 0;
-    std::uint64_t bits = soft::toDouble(bits_, soft::controlWord, &flags);
-    soft::check(flags);
+    std::uint64_t bits;
+    if (soft::fast::toDouble(bits_, &bits, &flags)) {
+      soft::record(flags);
+    } else {
+      bits = soft::toDouble(bits_, soft::controlWord, &flags);
+      soft::check(flags);
+    }
     double result;
     std::memcpy(&result, &bits, sizeof result);
     return result;

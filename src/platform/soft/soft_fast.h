@@ -73,9 +73,8 @@ CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result, std::uint16_t* f
     return true;
   }
   if (!isNormal(a) || !isNormal(b)) return false;
-  u128 product = u128{a.significand} * b.significand;
-  auto high = static_cast<std::uint64_t>(product >> 64);
-  auto low = static_cast<std::uint64_t>(product);
+  std::uint64_t low;
+  std::uint64_t high = multiplyWide(a.significand, b.significand, &low);
   int exponent = exponentOf(a) + exponentOf(b) - kBias + 1;
   if ((high >> 63) == 0) {
     high = high << 1 | low >> 63;
@@ -146,9 +145,12 @@ CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t
   // 0.8 and 0.6 times 2^128, rounded up.
   const std::uint64_t high = large ? 0xCCCCCCCCCCCCCCCC : 0x9999999999999999;
   const std::uint64_t low = large ? 0xCCCCCCCCCCCCCCCD : 0x999999999999999A;
-  u128 product = u128{a.significand} * high + ((u128{a.significand} * low) >> 64);
-  std::uint64_t quotient = static_cast<std::uint64_t>(product >> 64) + (large ? 0 : a.significand);
-  const auto fraction = static_cast<std::uint64_t>(product);
+  std::uint64_t fraction;
+  std::uint64_t quotient = multiplyWide(a.significand, high, &fraction);
+  std::uint64_t below;  // under the fraction's word: only its carry counts
+  const std::uint64_t carried = multiplyWide(a.significand, low, &below);
+  quotient += static_cast<std::uint64_t>(__builtin_add_overflow(fraction, carried, &fraction));
+  quotient += large ? 0 : a.significand;
   quotient += fraction >> 63;  // the fraction is at least a half
   *result = {quotient, static_cast<std::uint16_t>(a.signExponent - (large ? 3 : 4))};
   *flags |= inexactIf(fraction > 1);
@@ -210,6 +212,23 @@ CALCOMB_EXTENDED_OP bool compare(Bits a, Bits b, int* order) {
                         : a.significand != b.significand ? (a.significand > b.significand ? 1 : -1)
                                                          : 0;
   *order = signOf(a) ? -magnitude : magnitude;
+  return true;
+}
+
+// The store to a double (FSTP m64) of a normal value that stays a normal
+// double: 53 bits kept, nearest-even, inexact the only flag.
+CALCOMB_EXTENDED_OP bool toDouble(Bits a, std::uint64_t* result, std::uint16_t* flags) {
+  if (!nearestEven64() || !isNormal(a)) return false;
+  constexpr std::uint64_t kHalf = 0x400;  // of the 11 bits that drop
+  std::uint64_t kept = a.significand >> 11;
+  const std::uint64_t dropped = a.significand & 0x7FF;
+  kept += static_cast<std::uint64_t>(dropped > kHalf || (dropped == kHalf && (kept & 1) != 0));
+  // A carry into bit 53 leaves the fraction's bits zero, one binade up.
+  const int exponent = exponentOf(a) - kBias + 1023 + static_cast<int>(kept >> 53);
+  if (exponent < 1 || exponent > 0x7FE) return false;
+  *result = (static_cast<std::uint64_t>(signOf(a)) << 63) | (static_cast<std::uint64_t>(exponent) << 52) |
+            (kept & ((std::uint64_t{1} << 52) - 1));
+  *flags |= inexactIf(dropped != 0);
   return true;
 }
 
