@@ -52,12 +52,16 @@ function stopGroup(child) {
     // already gone
   }
 }
-process.on('exit', () => {
+// Directories made here, removed the same way.
+const made = new Set();
+function stopAll() {
   for (const child of [...started]) stopGroup(child);
-});
+  for (const directory of made) rmSync(directory, { recursive: true, force: true });
+}
+process.on('exit', stopAll);
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
   process.once(signal, () => {
-    for (const child of [...started]) stopGroup(child);
+    stopAll();
     process.exit(128 + { SIGINT: 2, SIGTERM: 15, SIGHUP: 1 }[signal]);
   });
 }
@@ -259,6 +263,7 @@ async function fitWindow(session, viewport) {
 async function webkitEngine(viewport) {
   const xvfb = await startXvfb();
   const home = mkdtempSync(join(tmpdir(), 'calcomb-webkit-'));
+  made.add(home);
   let driver;
   let session;
   try {
