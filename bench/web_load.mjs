@@ -2,7 +2,11 @@
 // browser engine (Chromium, Firefox, WebKit) on the page served from
 // 127.0.0.1: the best and the median of a number of loads, each in a fresh
 // tab, with the milestones before it (medians) to show where the time goes.
-//   node bench/web_load.mjs [--engines=chromium,firefox,webkit] [WEB_DIRECTORY] [LOADS]
+//   node bench/web_load.mjs [--engines=chromium,firefox,webkit] [--marks] [WEB_DIRECTORY] [LOADS]
+// With --marks, the page's script is given marks of its own steps (its
+// start, the terminal opened and fitted, the module compiled and
+// instantiated) and the page has no service worker, to see the network's
+// path alone.
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -39,6 +43,25 @@ const index = readFileSync(join(watched, 'index.html'), 'utf8');
 if (!index.includes('<head>')) throw new Error(`no <head> in ${webDirectory}/index.html`);
 writeFileSync(join(watched, 'index.html'), index.replace('<head>', `<head>\n${kWatch}`));
 
+// Marks put after the lines of page.mjs that begin each step.
+const kMarks = [
+  ['const terminal = new Terminal(', 'script', true],
+  ['fit.fit();\n', 'fitted', false],
+  ['  const module = await compiled;\n', 'compiled', false],
+  ['  wasi.attach(instance);\n', 'instantiated', true],
+];
+const marks = options.includes('--marks');
+if (marks) {
+  let page = readFileSync(join(watched, 'page.mjs'), 'utf8');
+  for (const [line, name, before] of kMarks) {
+    if (!page.includes(line)) throw new Error(`no line ${JSON.stringify(line)} in page.mjs for the mark ${name}`);
+    const mark = `performance.mark('${name}');\n`;
+    page = page.replace(line, before ? `${mark}${line}` : `${line}${mark}`);
+  }
+  writeFileSync(join(watched, 'page.mjs'), page);
+  writeFileSync(join(watched, 'sw.js'), '');
+}
+
 // The time the menu came and the page's milestones, once the menu is there.
 const kMenuScript = `
   if (window.calcombMenuShown === undefined) return null;
@@ -53,6 +76,7 @@ const kMenuScript = `
     xterm: resource('xterm.mjs')?.responseEnd,
     compiled: window.calcombCompiled ?? undefined,
     opened: window.calcombOpened,
+    ...Object.fromEntries(performance.getEntriesByType('mark').map((mark) => ['mark ' + mark.name, mark.startTime])),
   };`;
 
 async function menuTime(engine) {
@@ -92,6 +116,9 @@ try {
                 `DOM interactive ${milestone('interactive')}, xterm.mjs ${milestone('xterm')}, ` +
                 `calcomb.wasm ${milestone('wasm')} (compiled ${milestone('compiled')}), terminal open ${milestone('opened')}, ` +
                 `load event ${milestone('loaded')}, menu ${milestone('menu')}`);
+    if (marks) {
+      console.log(`  marks in the page (medians, ms): ${kMarks.map(([, name]) => `${name} ${milestone(`mark ${name}`)}`).join(', ')}`);
+    }
   }
 } finally {
   server.close();
