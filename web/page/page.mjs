@@ -40,6 +40,24 @@ terminal.textarea.addEventListener('beforeinput', (event) => {
     setTimeout(() => terminal.input(text));
   }
 });
+// Enter pressed as a key in the same moment a composition ends: the
+// terminal would send the line before it has read the composed text from
+// its text area, and the text would be lost. Held back here (an ancestor's
+// capture comes before the terminal's own handler) and sent after the
+// composed text, on a later turn.
+let compositionEnding = false;
+terminal.textarea.addEventListener('compositionend', () => {
+  compositionEnding = true;
+  setTimeout(() => {
+    compositionEnding = false;
+  });
+});
+box.addEventListener('keydown', (event) => {
+  if (!compositionEnding || event.key !== 'Enter') return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  setTimeout(() => terminal.input('\r'));
+}, true);
 
 // For scripted checks: the terminal, and the run's exit code (null while it
 // runs).
