@@ -13,7 +13,7 @@ const kPython = process.env.CALCOMB_PYTHON ?? (existsSync('/usr/bin/python3') ? 
 
 // Whether the process waits in a read of its standard input (x86-64: read
 // is system call 0).
-function waitsForInput(pid) {
+export function waitsForInput(pid) {
   try {
     return /^0 0x0 /.test(readFileSync(`/proc/${pid}/syscall`, 'utf8'));
   } catch {
@@ -22,7 +22,7 @@ function waitsForInput(pid) {
 }
 
 // How many reads the process has finished.
-function readsDone(pid) {
+export function readsDone(pid) {
   try {
     return Number(/syscr: (\d+)/.exec(readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
   } catch {

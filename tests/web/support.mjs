@@ -11,7 +11,7 @@ import { gzipSync } from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
 
-import { onTerminal } from './native.mjs';
+import { onTerminal, readsDone, waitsForInput } from './native.mjs';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -166,24 +166,6 @@ export async function nativeOnTerminal(nativeProgram, session) {
   const { lines, exitCode } = await onTerminal(nativeProgram, session.steps.map(terminalBytes), (bytes) =>
     Math.max(1, bytes.split('\r').length - 1));
   return { lines: withoutAddresses(lines), report: reportLines(lines), exitCode };
-}
-
-// Whether the process waits in a read of its standard input.
-function waitsForInput(pid) {
-  try {
-    return /^0 0x0 /.test(readFileSync(`/proc/${pid}/syscall`, 'utf8'));
-  } catch {
-    return false;
-  }
-}
-
-// How many reads the process has finished.
-function readsDone(pid) {
-  try {
-    return Number(/syscr: (\d+)/.exec(readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
-  } catch {
-    return 0;
-  }
 }
 
 // The native program at NATIVE_PROGRAM fed one step at a time through pipes,
