@@ -106,8 +106,10 @@ CALCOMB_IN_MENU_FRAME void readValues(Values values) {
 }
 
 // value := factor * value: the product rounded to 64 bits, then stored as a
-// double. A store that overflows traps right here, at this step.
+// double. A store that overflows traps right here, at this step: the type's
+// quiet routine takes only the steps that cannot raise.
 CALCOMB_IN_MENU_FRAME void multiplyStep(std::int32_t factor, double& value) {
+  if (Extended::productToDoubleQuietly(factor, value, &value)) return;
   value = (Extended::fromInt32(factor) * Extended::fromDouble(value)).toDouble();
 }
 

@@ -12,7 +12,9 @@
 //   signBit(), biasedExponent(), magnitude(), truncated() (toward zero, on the
 //   bits), toInt32() (toward zero), toDouble() (the store's rounding; an
 //   overflow raises here), + - * /, < > <= >= (unordered raises invalid),
-//   == != (only a signalling NaN raises).
+//   == != (only a signalling NaN raises), and productToDoubleQuietly(factor,
+//   value, result): fromInt32(factor) * fromDouble(value) stored as a double
+//   where that raises nothing, or false (the caller then computes it).
 // An exception that the control word leaves unmasked reaches the process's
 // exception filter with the processor's code, at the step that raised it.
 #pragma once

@@ -317,6 +317,76 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
   }
 }
 
+// The dialogue's step, value := factor * value: the type's quiet routine,
+// where it takes the step, against the x87's load, multiply and store. Odd
+// significands of every length and odd factors make products that end
+// exactly at each bit, ties for both roundings among them.
+TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
+  const long pairs = pairsPerOperation();
+  Random random(1715);
+  volatile std::int32_t factorIn;
+  volatile double valueIn;
+  volatile double stored;
+  int failures = 0;
+  for (const ControlCase& control : kControlWords) {
+    long taken = 0;
+    const long count = pairs / control.divisor;
+    for (long i = 0; i < count && failures < 10; ++i) {
+      std::int32_t factor;
+      std::uint64_t valueBits;
+      const int bits = 1 + random.below(53);
+      const int exponent = random.below(8) == 0 ? random.below(2047) : 1023 + random.below(1200) - 600;
+      std::uint64_t significand = (random.next() >> (64 - bits)) | 1 | (std::uint64_t{1} << (bits - 1));
+      valueBits = (random.next() & 0x8000000000000000) | static_cast<std::uint64_t>(exponent) << 52 |
+                  ((significand << (53 - bits)) & 0xFFFFFFFFFFFFF);
+      if (exponent == 0 && random.below(2) == 0) valueBits &= 0x8000000000000000;  // zeros
+      switch (random.below(4)) {
+        case 0: factor = static_cast<std::int32_t>(random.next()); break;
+        case 1: factor = static_cast<std::int16_t>(random.next()); break;  // the dialogue's range
+        case 2: factor = static_cast<std::int32_t>((random.next() >> (33 + random.below(31))) | 1); break;
+        default: factor = random.below(64) == 0 ? 0 : static_cast<std::int32_t>(1 + random.below(200)); break;
+      }
+      if (random.next() & 1) factor = factor == INT32_MIN ? factor : -factor;
+      factorIn = factor;
+      std::memcpy(const_cast<double*>(&valueIn), &valueBits, 8);
+
+      std::uint16_t hardFlags = 0;
+      onX87(control.controlWord, &hardFlags, [&] {
+        stored = (X87Extended::fromInt32(factorIn) * X87Extended::fromDouble(valueIn)).toDouble();
+        return 0;
+      });
+      const double hard = stored;
+      platform::soft::controlWord = control.controlWord;
+      platform::soft::statusFlags = 0;
+      double quiet = 0;
+      const bool tookIt = SoftExtended::productToDoubleQuietly(factor, valueIn, &quiet);
+      const std::uint16_t typeFlags = platform::soft::statusFlags;
+      platform::soft::controlWord = 0x037F;
+      if (!tookIt) {
+        EXPECT_EQ(typeFlags, 0) << "declined, yet flags were set";
+        continue;
+      }
+      ++taken;
+      if (std::memcmp(&hard, &quiet, 8) != 0 || (hardFlags & kComparedFlags) != typeFlags) {
+        ++failures;
+        std::uint64_t hardBits;
+        std::uint64_t quietBits;
+        std::memcpy(&hardBits, &hard, 8);
+        std::memcpy(&quietBits, &quiet, 8);
+        ADD_FAILURE() << "cw " << std::hex << control.controlWord << ": " << std::dec << factor << " * " << std::hex
+                      << valueBits << " -> x87 " << hardBits << " flags " << hardFlags << ", quiet " << quietBits
+                      << " flags " << typeFlags;
+      }
+    }
+    // The run's word is the one the routine is for: most steps go through it.
+    if (control.controlWord == 0x037F) {
+      EXPECT_GT(taken, count / 2);
+    } else {
+      EXPECT_EQ(taken, 0) << "taken under cw " << std::hex << control.controlWord;
+    }
+  }
+}
+
 // The widening of doubles, with the flags of the load: denormal-operand for
 // a subnormal double, nothing for a signalling NaN (widened by its bits).
 TEST(ExtendedDifferential, WideningMatchesTheX87) {

@@ -79,6 +79,23 @@ class SoftExtended {
     return result;
   }
 
+  // factor * value rounded to the type and stored as a double, where that
+  // raises nothing a masked inexact does not: true, and the double in
+  // *result; false, and nothing done, where the caller must compute the step
+  // itself. A routine of its own, the only operation that is not forced
+  // inline, since it cannot raise: a WebAssembly engine optimises a routine
+  // called at every step, not a loop in a routine entered once.
+  [[gnu::noinline]] static bool productToDoubleQuietly(std::int32_t factor, double value, double* result) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::uint16_t flags = 0;
+    std::uint64_t product;
+    if (!soft::fast::productToDouble(factor, bits, &product, &flags)) return false;
+    soft::record(flags);
+    std::memcpy(result, &product, sizeof product);
+    return true;
+  }
+
   CALCOMB_EXTENDED_OP friend SoftExtended operator+(SoftExtended a, SoftExtended b) {
     std::uint16_t flags = 0;
     soft::Bits sum;

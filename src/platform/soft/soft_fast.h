@@ -133,27 +133,25 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
 }
 
 // By ten exactly, the formatter's chain of divisions: the quotient's
-// significand is the dividend's times 1.6 (or 0.8, to keep 64 bits), and
-// those fractions times 2^128 are multiplied in exactly enough for the
-// rounding: the fraction of a fifth is 0, .2, .4, .6 or .8, never a tie, and
-// the error of the product stays below 2^-63 of a unit. So the fraction's
-// word is 0 or 1 exactly when the significand is a multiple of five and the
-// quotient exact, and at least a fifth of 2^64 otherwise.
+// significand is the dividend's times 1.6 (or 0.8, to keep 64 bits), that is
+// 8s / 5 (or 4s / 5). The remainder of that division by five comes from s
+// modulo five, which the sum of its 16-bit pieces keeps (2^16 leaves 1);
+// what is left then divides exactly, and an exact quotient of a multiple of
+// five is its product with the inverse of five modulo 2^64. No 128-bit
+// product, which WebAssembly would make of four. A fraction of a fifth is
+// never a tie: 3 and 4 round up.
 CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
   if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
-  bool large = a.significand >= 0xA000000000000000;  // times 1.6 would need 65 bits
-  // 0.8 and 0.6 times 2^128, rounded up.
-  const std::uint64_t high = large ? 0xCCCCCCCCCCCCCCCC : 0x9999999999999999;
-  const std::uint64_t low = large ? 0xCCCCCCCCCCCCCCCD : 0x999999999999999A;
-  std::uint64_t fraction;
-  std::uint64_t quotient = multiplyWide(a.significand, high, &fraction);
-  std::uint64_t below;  // under the fraction's word: only its carry counts
-  const std::uint64_t carried = multiplyWide(a.significand, low, &below);
-  quotient += static_cast<std::uint64_t>(__builtin_add_overflow(fraction, carried, &fraction));
-  quotient += large ? 0 : a.significand;
-  quotient += fraction >> 63;  // the fraction is at least a half
+  const std::uint64_t s = a.significand;
+  const bool large = s >= 0xA000000000000000;  // times 1.6 would need 65 bits
+  const auto pieces = static_cast<std::uint32_t>((s >> 48) + ((s >> 32) & 0xFFFF) + ((s >> 16) & 0xFFFF) + (s & 0xFFFF));
+  // 4s or 8s modulo five, from s modulo five: 4 and 8 leave 4 and 3.
+  const std::uint32_t remainder = (pieces % 5 * (large ? 4 : 3)) % 5;
+  constexpr std::uint64_t kInverseOfFive = 0xCCCCCCCCCCCCCCCD;  // 5 times it leaves 1 modulo 2^64
+  std::uint64_t quotient = ((s << (large ? 2 : 3)) - remainder) * kInverseOfFive;
+  quotient += static_cast<std::uint64_t>(remainder >= 3);  // never carries: 8s / 5 stays below 2^64 - 1
   *result = {quotient, static_cast<std::uint16_t>(a.signExponent - (large ? 3 : 4))};
-  *flags |= inexactIf(fraction > 1);
+  *flags |= inexactIf(remainder != 0);
   return true;
 }
 
@@ -229,6 +227,50 @@ CALCOMB_EXTENDED_OP bool toDouble(Bits a, std::uint64_t* result, std::uint16_t* 
   *result = (static_cast<std::uint64_t>(signOf(a)) << 63) | (static_cast<std::uint64_t>(exponent) << 52) |
             (kept & ((std::uint64_t{1} << 52) - 1));
   *flags |= inexactIf(dropped != 0);
+  return true;
+}
+
+// A nonzero whole factor times a normal double, rounded to 64 bits and then
+// stored as a double (FILD, FMUL, FSTP m64), in one: what fromInt32,
+// multiply and toDouble give together, where the double that comes out is
+// normal. The product of a 53-bit and a 32-bit significand is two 64-bit
+// products; both roundings are done on it as the two instructions do them.
+CALCOMB_EXTENDED_OP bool productToDouble(std::int32_t factor, std::uint64_t value, std::uint64_t* result,
+                                         std::uint16_t* flags) {
+  const int valueExponent = static_cast<int>((value >> 52) & 0x7FF);
+  if (!nearestEven64() || factor == 0 || valueExponent == 0 || valueExponent == 0x7FF) return false;
+  constexpr std::uint64_t kHalf = 0xFFFFFFFF;
+  const std::uint32_t magnitude = factor < 0 ? 0u - static_cast<std::uint32_t>(factor) : static_cast<std::uint32_t>(factor);
+  const int shift = std::countl_zero(magnitude);
+  const std::uint64_t whole = std::uint64_t{magnitude << shift};  // bit 31 set
+  const std::uint64_t significand = kIntegerBit | value << 11;    // bit 63 set
+  // significand * whole * 2^32 in high:low; at least 2^126.
+  const std::uint64_t lowPart = (significand & kHalf) * whole;
+  std::uint64_t high = (significand >> 32) * whole + (lowPart >> 32);
+  std::uint64_t low = lowPart << 32;
+  int exponent = valueExponent + 32 - shift;  // the double's, before the shifts and carries below
+  if ((high >> 63) == 0) {
+    high = high << 1 | low >> 63;
+    low <<= 1;
+    --exponent;
+  }
+  // To 64 bits, nearest-even.
+  constexpr std::uint64_t kTie = std::uint64_t{1} << 63;
+  if ((low > kTie || (low == kTie && (high & 1) != 0)) && ++high == 0) {
+    high = kIntegerBit;
+    ++exponent;
+  }
+  // To 53, nearest-even; a carry into bit 53 leaves the fraction's bits zero.
+  constexpr std::uint64_t kDroppedTie = 0x400;
+  std::uint64_t kept = high >> 11;
+  const std::uint64_t dropped = high & 0x7FF;
+  kept += static_cast<std::uint64_t>(dropped > kDroppedTie || (dropped == kDroppedTie && (kept & 1) != 0));
+  exponent += static_cast<int>(kept >> 53);
+  if (exponent < 1 || exponent > 0x7FE) return false;
+  const bool negative = (factor < 0) != ((value >> 63) != 0);
+  *result = (static_cast<std::uint64_t>(negative) << 63) | (static_cast<std::uint64_t>(exponent) << 52) |
+            (kept & ((std::uint64_t{1} << 52) - 1));
+  *flags |= inexactIf((low | dropped) != 0);
   return true;
 }
 
