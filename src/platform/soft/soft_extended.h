@@ -60,7 +60,7 @@ class SoftExtended {
       soft::record(flags);
       return whole;
     }
-    whole = soft::toInt32(bits_, &flags);
+    whole = exactToInt32(bits_.significand, bits_.signExponent, &flags);
     soft::check(flags);
     return whole;
   }
@@ -71,7 +71,7 @@ class SoftExtended {
     if (soft::fast::toDouble(bits_, &bits, &flags)) {
       soft::record(flags);
     } else {
-      bits = soft::toDouble(bits_, soft::controlWord, &flags);
+      bits = exactToDouble(bits_.significand, bits_.signExponent, &flags);
       soft::check(flags);
     }
     double result;
@@ -150,9 +150,33 @@ class SoftExtended {
   }
 
   using Operation = soft::Bits (*)(soft::Bits, soft::Bits, std::uint16_t, std::uint16_t*);
+
+  // The exact routines, reached with the operands as plain values. A target
+  // that passes a structure by its address (WebAssembly) would otherwise
+  // keep the operands of every fast path in memory, ready for a call that
+  // seldom comes. They only compute: what they raise, the caller raises.
+  [[gnu::noinline]] static soft::Bits exactly(Operation operation, std::uint64_t aSignificand,
+                                              std::uint16_t aSignExponent, std::uint64_t bSignificand,
+                                              std::uint16_t bSignExponent, std::uint16_t* flags) {
+    return operation({aSignificand, aSignExponent}, {bSignificand, bSignExponent}, soft::controlWord, flags);
+  }
+  [[gnu::noinline]] static int exactCompare(std::uint64_t aSignificand, std::uint16_t aSignExponent,
+                                            std::uint64_t bSignificand, std::uint16_t bSignExponent,
+                                            bool signalOnQuiet, std::uint16_t* flags) {
+    return soft::compare({aSignificand, aSignExponent}, {bSignificand, bSignExponent}, signalOnQuiet, flags);
+  }
+  [[gnu::noinline]] static std::uint64_t exactToDouble(std::uint64_t significand, std::uint16_t signExponent,
+                                                       std::uint16_t* flags) {
+    return soft::toDouble({significand, signExponent}, soft::controlWord, flags);
+  }
+  [[gnu::noinline]] static std::int32_t exactToInt32(std::uint64_t significand, std::uint16_t signExponent,
+                                                     std::uint16_t* flags) {
+    return soft::toInt32({significand, signExponent}, flags);
+  }
   CALCOMB_EXTENDED_OP SoftExtended exact(Operation operation, SoftExtended other) const {
     std::uint16_t flags = 0;
-    soft::Bits result = operation(bits_, other.bits_, soft::controlWord, &flags);
+    soft::Bits result = exactly(operation, bits_.significand, bits_.signExponent, other.bits_.significand,
+                                other.bits_.signExponent, &flags);
     soft::check(flags);
     return SoftExtended(result);
   }
@@ -161,7 +185,8 @@ class SoftExtended {
     int order;
     if (soft::fast::compare(bits_, other.bits_, &order)) return order;
     std::uint16_t flags = 0;
-    order = soft::compare(bits_, other.bits_, signalOnQuiet, &flags);
+    order = exactCompare(bits_.significand, bits_.signExponent, other.bits_.significand, other.bits_.signExponent,
+                         signalOnQuiet, &flags);
     soft::check(flags);
     return order;
   }

@@ -134,21 +134,20 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
 
 // By ten exactly, the formatter's chain of divisions: the quotient's
 // significand is the dividend's times 1.6 (or 0.8, to keep 64 bits), that is
-// 8s / 5 (or 4s / 5). The remainder of that division by five comes from s
-// modulo five, which the sum of its 16-bit pieces keeps (2^16 leaves 1);
-// what is left then divides exactly, and an exact quotient of a multiple of
-// five is its product with the inverse of five modulo 2^64. No 128-bit
-// product, which WebAssembly would make of four. A fraction of a fifth is
-// never a tie: 3 and 4 round up.
+// 8s / 5 (or 4s / 5): eight (or four) times s / 5, and then the same of the
+// remainder, at most 4 * 8 / 5. A division by a constant, which compilers
+// and engines make a multiplication, where a 128-bit product would take
+// four on WebAssembly. A fraction of a fifth is never a tie: 3 and 4 round
+// up.
 CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
   if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
   const std::uint64_t s = a.significand;
   const bool large = s >= 0xA000000000000000;  // times 1.6 would need 65 bits
-  const auto pieces = static_cast<std::uint32_t>((s >> 48) + ((s >> 32) & 0xFFFF) + ((s >> 16) & 0xFFFF) + (s & 0xFFFF));
-  // 4s or 8s modulo five, from s modulo five: 4 and 8 leave 4 and 3.
-  const std::uint32_t remainder = (pieces % 5 * (large ? 4 : 3)) % 5;
-  constexpr std::uint64_t kInverseOfFive = 0xCCCCCCCCCCCCCCCD;  // 5 times it leaves 1 modulo 2^64
-  std::uint64_t quotient = ((s << (large ? 2 : 3)) - remainder) * kInverseOfFive;
+  const int shift = large ? 2 : 3;
+  const std::uint64_t fifth = s / 5;
+  const auto rest = static_cast<std::uint32_t>(s - fifth * 5) << shift;  // below 40
+  const std::uint32_t remainder = rest % 5;
+  std::uint64_t quotient = (fifth << shift) + rest / 5;
   quotient += static_cast<std::uint64_t>(remainder >= 3);  // never carries: 8s / 5 stays below 2^64 - 1
   *result = {quotient, static_cast<std::uint16_t>(a.signExponent - (large ? 3 : 4))};
   *flags |= inexactIf(remainder != 0);
@@ -187,29 +186,31 @@ CALCOMB_EXTENDED_OP bool divideByPowerOfTwo(Bits a, Bits b, Bits* result) {
   return true;
 }
 
-// -1, 0, 1 for normal operands and zeros; false for anything else.
+// -1, 0, 1 for normal operands and zeros; false for anything else. Two
+// normal ones first, the formatter's loops: with the sign, the exponent and
+// the significand compared in that order.
 CALCOMB_EXTENDED_OP bool compare(Bits a, Bits b, int* order) {
+  if (isNormal(a) && isNormal(b)) [[likely]] {
+    if (signOf(a) != signOf(b)) {
+      *order = signOf(a) ? -1 : 1;
+      return true;
+    }
+    const int magnitude = exponentOf(a) != exponentOf(b)       ? (exponentOf(a) > exponentOf(b) ? 1 : -1)
+                          : a.significand != b.significand ? (a.significand > b.significand ? 1 : -1)
+                                                           : 0;
+    *order = signOf(a) ? -magnitude : magnitude;
+    return true;
+  }
   const bool aZero = isZero(a);
   const bool bZero = isZero(b);
   if ((!aZero && !isNormal(a)) || (!bZero && !isNormal(b))) return false;
-  if (aZero || bZero) {
-    if (aZero && bZero) {
-      *order = 0;
-    } else if (aZero) {
-      *order = signOf(b) ? 1 : -1;
-    } else {
-      *order = signOf(a) ? -1 : 1;
-    }
-    return true;
-  }
-  if (signOf(a) != signOf(b)) {
+  if (aZero && bZero) {
+    *order = 0;
+  } else if (aZero) {
+    *order = signOf(b) ? 1 : -1;
+  } else {
     *order = signOf(a) ? -1 : 1;
-    return true;
   }
-  const int magnitude = exponentOf(a) != exponentOf(b)       ? (exponentOf(a) > exponentOf(b) ? 1 : -1)
-                        : a.significand != b.significand ? (a.significand > b.significand ? 1 : -1)
-                                                         : 0;
-  *order = signOf(a) ? -magnitude : magnitude;
   return true;
 }
 
