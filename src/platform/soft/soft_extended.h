@@ -108,21 +108,22 @@ class SoftExtended {
     if (soft::fast::add(a.bits_, b.bits_, true, &difference, &flags)) return fromFastPath(difference, flags);
     return a.exact(soft::subtract, b);
   }
+  // Products and quotients by ten, the formatter's steps, inline; any other
+  // in a routine of its own, which keeps the routines that compute small.
   CALCOMB_EXTENDED_OP friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
     std::uint16_t flags = 0;
     soft::Bits product;
-    if (soft::fast::multiply(a.bits_, b.bits_, &product, &flags)) return fromFastPath(product, flags);
-    return a.exact(soft::multiply, b);
+    if (soft::fast::isTen(b.bits_) && soft::isNormal(a.bits_) && soft::fast::nearestEven64() &&
+        soft::fast::multiplyByTen(a.bits_, &product, &flags)) {
+      return fromFastPath(product, flags);
+    }
+    return a.exact(multiplied, b);
   }
   CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
     std::uint16_t flags = 0;
     soft::Bits quotient;
-    if (soft::fast::divideByTen(a.bits_, b.bits_, &quotient, &flags) ||
-        soft::fast::divideByPowerOfTwo(a.bits_, b.bits_, &quotient) ||
-        soft::fast::divide(a.bits_, b.bits_, &quotient, &flags)) {
-      return fromFastPath(quotient, flags);
-    }
-    return a.exact(soft::divide, b);
+    if (soft::fast::divideByTen(a.bits_, b.bits_, &quotient, &flags)) return fromFastPath(quotient, flags);
+    return a.exact(divided, b);
   }
 
   // Ordering comparisons signal on any NaN, as FCOMI does; equality only on
@@ -150,6 +151,21 @@ class SoftExtended {
   }
 
   using Operation = soft::Bits (*)(soft::Bits, soft::Bits, std::uint16_t, std::uint16_t*);
+
+  // A product or quotient by its fast path where there is one, else
+  // exactly: only computed, as the exact routines are.
+  static soft::Bits multiplied(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
+    soft::Bits product;
+    if (soft::fast::multiply(a, b, &product, flags)) return product;
+    return soft::multiply(a, b, controlWord, flags);
+  }
+  static soft::Bits divided(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
+    soft::Bits quotient;
+    if (soft::fast::divideByPowerOfTwo(a, b, &quotient) || soft::fast::divide(a, b, &quotient, flags)) {
+      return quotient;
+    }
+    return soft::divide(a, b, controlWord, flags);
+  }
 
   // The exact routines, reached with the operands as plain values. A target
   // that passes a structure by its address (WebAssembly) would otherwise
