@@ -196,6 +196,23 @@ TEST(ExtendedDifferential, ArithmeticMatchesTheX87) {
         Bits portable = op == Op::divide ? platform::soft::dividePortably(a, b, control.controlWord, &portableFlags)
                                          : soft;
         if (op != Op::divide) portableFlags = softFlags;
+        // Both forms of the fast division by ten, where they apply: the one
+        // this processor uses is in the type below, the other is
+        // WebAssembly's.
+        if (op == Op::divide) {
+          for (auto byTen : {platform::soft::fast::divideByTenByProducts, platform::soft::fast::divideByTenByFive}) {
+            platform::soft::controlWord = control.controlWord;
+            std::uint16_t tenFlags = 0;
+            Bits tenth;
+            const bool applied = byTen(a, b, &tenth, &tenFlags);
+            platform::soft::controlWord = 0x037F;
+            if (applied && (!sameBits(tenth, soft) || tenFlags != softFlags)) {
+              ++failures;
+              ADD_FAILURE() << "by ten: " << describe(a) << " -> " << describe(tenth) << " flags " << tenFlags
+                            << ", exact " << describe(soft) << " flags " << softFlags;
+            }
+          }
+        }
         // The type itself, with its inline fast paths, must agree too, and
         // keep the flags for exceptionFlags.
         platform::soft::controlWord = control.controlWord;

@@ -133,13 +133,38 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
 }
 
 // By ten exactly, the formatter's chain of divisions: the quotient's
-// significand is the dividend's times 1.6 (or 0.8, to keep 64 bits), that is
-// 8s / 5 (or 4s / 5): eight (or four) times s / 5, and then the same of the
-// remainder, at most 4 * 8 / 5. A division by a constant, which compilers
-// and engines make a multiplication, where a 128-bit product would take
-// four on WebAssembly. A fraction of a fifth is never a tie: 3 and 4 round
-// up.
-CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
+// significand is the dividend's times 1.6 (or 0.8, to keep 64 bits), and
+// those fractions times 2^128 are multiplied in exactly enough for the
+// rounding: the fraction of a fifth is 0, .2, .4, .6 or .8, never a tie, and
+// the error of the product stays below 2^-63 of a unit. So the fraction's
+// word is 0 or 1 exactly when the significand is a multiple of five and the
+// quotient exact, and at least a fifth of 2^64 otherwise.
+CALCOMB_EXTENDED_OP bool divideByTenByProducts(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
+  if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
+  bool large = a.significand >= 0xA000000000000000;  // times 1.6 would need 65 bits
+  // 0.8 and 0.6 times 2^128, rounded up.
+  const std::uint64_t high = large ? 0xCCCCCCCCCCCCCCCC : 0x9999999999999999;
+  const std::uint64_t low = large ? 0xCCCCCCCCCCCCCCCD : 0x999999999999999A;
+  std::uint64_t fraction;
+  std::uint64_t quotient = multiplyWide(a.significand, high, &fraction);
+  std::uint64_t below;  // under the fraction's word: only its carry counts
+  const std::uint64_t carried = multiplyWide(a.significand, low, &below);
+  quotient += static_cast<std::uint64_t>(__builtin_add_overflow(fraction, carried, &fraction));
+  quotient += large ? 0 : a.significand;
+  quotient += fraction >> 63;  // the fraction is at least a half
+  *result = {quotient, static_cast<std::uint16_t>(a.signExponent - (large ? 3 : 4))};
+  *flags |= inexactIf(fraction > 1);
+  return true;
+}
+
+// The same by five: the quotient's significand is 8s / 5 (or 4s / 5), eight
+// (or four) times s / 5, and then the same of the remainder, at most
+// 4 * 8 / 5. A division by a constant, which compilers and engines make a
+// multiplication: for processors without a 64-by-64-bit product into 128
+// bits (WebAssembly's, where the form above takes eight 32-bit products),
+// and a longer chain of dependent steps where there is one. A fraction of
+// a fifth is never a tie: 3 and 4 round up.
+CALCOMB_EXTENDED_OP bool divideByTenByFive(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
   if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
   const std::uint64_t s = a.significand;
   const bool large = s >= 0xA000000000000000;  // times 1.6 would need 65 bits
@@ -152,6 +177,15 @@ CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t
   *result = {quotient, static_cast<std::uint16_t>(a.signExponent - (large ? 3 : 4))};
   *flags |= inexactIf(remainder != 0);
   return true;
+}
+
+// The one of the two above that suits the processor.
+CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
+#if defined(__wasm__)
+  return divideByTenByFive(a, b, result, flags);
+#else
+  return divideByTenByProducts(a, b, result, flags);
+#endif
 }
 
 // Normal by normal, to a normal quotient: one long-division step gives the
