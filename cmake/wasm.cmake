@@ -23,7 +23,8 @@ include(${PROJECT_SOURCE_DIR}/tests/trap_probe.cmake)
 set(calcomb_asyncify_removed
     "console::write*" "console::ShortText console::format_real_impl::*" "console::format_real_impl::*"
     "console::(anonymous namespace)::append*" "platform::writeBytes*" "platform::exitProcess*"
-    "platform::jumpOnStack*" "platform::raiseException*" "platform::soft::*" "runtime::ioCheck*"
+    "platform::jumpOnStack*" "platform::raiseException*" "platform::soft::*" "platform::SoftExtended::*"
+    "runtime::ioCheck*"
     "runtime::runError*" "runtime::haltProgram*" "runtime::trapResume*" "runtime::answerCommandLine*"
     "runtime::(anonymous namespace)::*" "calcombException*")
 list(JOIN calcomb_asyncify_removed "," calcomb_asyncify_removelist)
