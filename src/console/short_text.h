@@ -3,10 +3,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace console {
+
+// Copies count bytes (no overlap) in a few moves of 8, 4, 2 or 1 bytes, the
+// last one overlapping the one before. The texts are tens of bytes, and a
+// WebAssembly engine's copy of memory is a call out of the module that
+// costs more than such a text; no loop but the one over whole words, which
+// no compiler turns back into that call.
+inline void copyShort(void* to, const void* from, std::size_t count) {
+  auto* target = static_cast<unsigned char*>(to);
+  const auto* source = static_cast<const unsigned char*>(from);
+  auto move = [&](std::size_t at, auto word) {
+    std::memcpy(&word, source + at, sizeof word);
+    std::memcpy(target + at, &word, sizeof word);
+  };
+  if (count >= 8) {
+    for (std::size_t at = 0; at + 8 < count; at += 8) move(at, std::uint64_t{});
+    move(count - 8, std::uint64_t{});
+  } else if (count >= 4) {
+    move(0, std::uint32_t{});
+    move(count - 4, std::uint32_t{});
+  } else if (count >= 2) {
+    move(0, std::uint16_t{});
+    move(count - 2, std::uint16_t{});
+  } else if (count == 1) {
+    target[0] = source[0];
+  }
+}
 
 class ShortText {
  public:
@@ -23,7 +50,7 @@ class ShortText {
   // Bytes past the capacity are dropped.
   void append(std::string_view text) {
     std::size_t n = text.size() < kCapacity - size_ ? text.size() : kCapacity - size_;
-    std::memcpy(chars_ + size_, text.data(), n);
+    copyShort(chars_ + size_, text.data(), n);
     size_ += n;
   }
   void push(char c) { append(std::string_view(&c, 1)); }

@@ -28,7 +28,7 @@ void flushOutput(TextStream& stream) {
 void append(TextStream& stream, const char* source, std::uint32_t count) {
   auto put = [&](std::uint32_t n) {
     if (source) {
-      std::memcpy(stream.buffer + stream.pending, source, n);
+      copyShort(stream.buffer + stream.pending, source, n);
       source += n;
     } else {
       std::memset(stream.buffer + stream.pending, ' ', n);
