@@ -16,6 +16,22 @@ using console::writeInteger;
 using console::writeLineEnd;
 using console::writeText;
 
+// Every length the word moves treat apart, and no byte past the end touched.
+TEST(CopyShort, CopiesExactlyCountBytes) {
+  for (std::size_t count = 0; count <= 40; ++count) {
+    unsigned char from[48];
+    unsigned char to[48];
+    for (std::size_t i = 0; i < sizeof from; ++i) {
+      from[i] = static_cast<unsigned char>(i + 1);
+      to[i] = 0xEE;
+    }
+    console::copyShort(to, from, count);
+    for (std::size_t i = 0; i < sizeof to; ++i) {
+      ASSERT_EQ(to[i], i < count ? from[i] : 0xEE) << "count " << count << ", byte " << i;
+    }
+  }
+}
+
 TEST(FormatInteger, Values) {
   const std::pair<std::int32_t, const char*> cases[] = {
       {0, "0"}, {7, "7"}, {-5, "-5"}, {32767, "32767"}, {-32768, "-32768"}, {1000000, "1000000"},
