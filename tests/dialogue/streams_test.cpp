@@ -107,11 +107,12 @@ ChildResult runStreamed(const std::string& prefix, char filler, std::size_t coun
 }
 
 // At least 100 MiB through a pipe: the program reads it in its 256-byte
-// chunks and keeps nothing, so its peak memory is that of an ordinary run.
+// chunks and keeps nothing, so its peak memory is that of the same input
+// with a 25th of the filler. (Not of a short run: a host that compiles as
+// it goes, Node, compiles the reading routines only for long input, which
+// moves its peak by a megabyte or two.)
 TEST(EndlessInput, HundredsOfMegabytesInConstantMemory) {
   const std::size_t huge = std::size_t{100} << 20;
-  ChildResult ordinary = runStreamed("4\n5 3\n5\n", ' ', 0, "");
-  ASSERT_EQ(ordinary.exitCode, 0);
 
   struct Case {
     const char* name;
@@ -129,10 +130,11 @@ TEST(EndlessInput, HundredsOfMegabytesInConstantMemory) {
        menuText() + combinationsOf5And3 + exitPromptText()},
   };
   for (const Case& c : cases) {
+    ChildResult shorter = runStreamed(c.prefix, c.filler, huge / 25, c.suffix);
     ChildResult run = runStreamed(c.prefix, c.filler, huge, c.suffix);
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(run.exitCode, 0) << c.name;
-    EXPECT_LE(run.peakMemoryKiB, ordinary.peakMemoryKiB + 2048) << c.name;
+    EXPECT_LE(run.peakMemoryKiB, shorter.peakMemoryKiB + 2048) << c.name;
   }
 
   // A number too long to be one ends the run at once, input still pending.
