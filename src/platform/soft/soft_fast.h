@@ -275,7 +275,8 @@ CALCOMB_EXTENDED_OP bool productToDouble(std::int32_t factor, std::uint64_t valu
   const int valueExponent = static_cast<int>((value >> 52) & 0x7FF);
   if (!nearestEven64() || factor == 0 || valueExponent == 0 || valueExponent == 0x7FF) return false;
   constexpr std::uint64_t kHalf = 0xFFFFFFFF;
-  const std::uint32_t magnitude = factor < 0 ? 0u - static_cast<std::uint32_t>(factor) : static_cast<std::uint32_t>(factor);
+  const std::uint32_t magnitude =
+      factor < 0 ? 0u - static_cast<std::uint32_t>(factor) : static_cast<std::uint32_t>(factor);
   const int shift = std::countl_zero(magnitude);
   const std::uint64_t whole = std::uint64_t{magnitude << shift};  // bit 31 set
   const std::uint64_t significand = kIntegerBit | value << 11;    // bit 63 set
