@@ -11,7 +11,8 @@ import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { kEngines, launchEngine } from './engines.mjs';
-import { describe, kScreenLinesScript, nativeOnTerminal, reportLines, serve, stepLines, withoutAddresses } from './support.mjs';
+import { describe, kScreenLinesScript, nativeOnTerminal, reportLines, screenReaching, serve, stepLines,
+         withoutAddresses } from './support.mjs';
 
 const options = process.argv.slice(2).filter((argument) => argument.startsWith('--'));
 const [nativeProgram, webDirectory, screenshot] = process.argv.slice(2).filter((argument) => !argument.startsWith('--'));
@@ -51,18 +52,6 @@ async function nodeReport(session) {
   return reportLines(output.split('\r\n'));
 }
 
-// The page's screen once it shows at least the lines wanted, or what it shows
-// after a long wait.
-async function screenShowing(engine, wanted) {
-  const deadline = Date.now() + 30000;
-  for (;;) {
-    const lines = withoutAddresses(await engine.run(kScreenLinesScript));
-    const reached = wanted.every((line, i) => lines[i] === line) && lines.length >= wanted.length;
-    if (reached || Date.now() > deadline) return lines;
-    await sleep(10);
-  }
-}
-
 // Polls script in the page until it returns true; false after a long wait.
 async function pageReaches(engine, script) {
   const deadline = Date.now() + 30000;
@@ -84,7 +73,8 @@ async function pageScreen(engine, url, session, expected) {
     const lines = stepLines(step);
     const marker = step.control === 'c' ? '^C' : lines[0];
     const echoAt = marker === undefined ? expected.lines.length : expected.lines.indexOf(marker, shown);
-    await screenShowing(engine, expected.lines.slice(0, echoAt === -1 ? shown : echoAt));
+    await screenReaching(() => engine.run(kScreenLinesScript), expected.lines.slice(0, echoAt === -1 ? shown : echoAt),
+                         30000);
     if (step.control !== undefined) {
       await engine.keys([{ control: step.control }]);
     } else if (step.paste !== undefined) {

@@ -13,7 +13,7 @@ const kPython = process.env.CALCOMB_PYTHON ?? (existsSync('/usr/bin/python3') ? 
 
 // Whether the process waits in a read of its standard input (x86-64: read
 // is system call 0).
-export function waitsForInput(pid) {
+function waitsForInput(pid) {
   try {
     return /^0 0x0 /.test(readFileSync(`/proc/${pid}/syscall`, 'utf8'));
   } catch {
@@ -22,7 +22,7 @@ export function waitsForInput(pid) {
 }
 
 // How many reads the process has finished.
-export function readsDone(pid) {
+function readsDone(pid) {
   try {
     return Number(/syscr: (\d+)/.exec(readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
   } catch {
@@ -34,7 +34,7 @@ export function readsDone(pid) {
 // line feed and backspace move the cursor, anything else printable is
 // written where it stands. Trailing blanks and trailing empty lines are
 // left out; no line is ever wrapped.
-export function terminalLines(text) {
+function terminalLines(text) {
   const rows = [[]];
   let row = 0;
   let column = 0;

@@ -1,5 +1,5 @@
 // The page on a phone's screen and with no network, in headless Chromium,
-// against the native program fed the same lines:
+// against the native program typed into on a terminal:
 // - sessions typed as on-screen keyboards type (text inserted or composed,
 //   Enter as a key or as an input event alone), on a phone, on a 320-px
 //   screen and across a rotation: the screen's rows, joined where they wrap,
@@ -16,7 +16,7 @@ import { join } from 'node:path';
 
 import { KnownDevices } from 'puppeteer-core';
 
-import { describe, launchBrowser, nativeScreen, screenLines, screenReaching, serve, stepLines,
+import { describe, launchBrowser, nativeOnTerminal, screenLines, screenReaching, serve, stepLines,
          withoutAddresses } from './support.mjs';
 
 const [nativeProgram, webDirectory, screenshots] = process.argv.slice(2);
@@ -93,12 +93,12 @@ async function pageScreen(page, url, session, expected) {
   for (const step of session.steps) {
     const [line] = stepLines(step);
     const echoAt = expected.lines.indexOf(line, shown);
-    await screenReaching(page, expected.lines.slice(0, echoAt === -1 ? shown : echoAt));
+    await screenReaching(() => screenLines(page), expected.lines.slice(0, echoAt === -1 ? shown : echoAt));
     await typeStep(page, client, step);
     shown = echoAt + 1;
   }
   await page.waitForFunction(() => window.calcomb.exitCode !== null, { timeout: 20000 });
-  const lines = await screenReaching(page, expected.lines);
+  const lines = await screenReaching(() => screenLines(page), expected.lines);
   await client.detach();
   return { lines, exitCode: await page.evaluate(() => window.calcomb.exitCode), tapped };
 }
@@ -155,7 +155,7 @@ async function screenSessions(browser, url, name, device) {
   const page = await browser.newPage();
   await page.emulate(device);
   for (const session of kSessions) {
-    const expected = await nativeScreen(nativeProgram, session);
+    const expected = await nativeOnTerminal(nativeProgram, session);
     const got = await pageScreen(page, url, session, expected);
     check(got.tapped, `${name}, ${session.name}: a tap focuses the terminal`);
     check(sameScreen(got, expected), `${name}, ${session.name}: exit code ${got.exitCode}, ${got.lines.length} lines`,
@@ -174,7 +174,7 @@ async function rotation(browser, url) {
   const page = await browser.newPage();
   await page.emulate(kPhone);
   const session = kSessions.find((s) => s.name === 'long lines');
-  const expected = await nativeScreen(nativeProgram, session);
+  const expected = await nativeOnTerminal(nativeProgram, session);
   const got = await pageScreen(page, url, session, expected);
   const upright = await layout(page);
   await page.emulate(KnownDevices['Pixel 5 landscape']);
@@ -194,7 +194,7 @@ async function narrowedWindow(browser, url) {
   const page = await browser.newPage();
   await page.setViewport(kDesktop);
   const session = kSessions[0];
-  const expected = await nativeScreen(nativeProgram, session);
+  const expected = await nativeOnTerminal(nativeProgram, session);
   await pageScreen(page, url, session, expected);
   const wide = await layout(page);
   await page.setViewport({ width: 320, height: 600 });
@@ -273,7 +273,7 @@ function listening(url) {
 // The walk-through with no network; the page must be the build named.
 async function offlineSession(page, url, what, build) {
   const session = kSessions[0];
-  const expected = await nativeScreen(nativeProgram, session);
+  const expected = await nativeOnTerminal(nativeProgram, session);
   check(!(await listening(url)), `${what}: the server is gone`);
   const got = await pageScreen(page, url, session, expected);
   check(sameScreen(got, expected), `${what}: the session runs (exit code ${got.exitCode}, ${got.lines.length} lines)`,

@@ -1,7 +1,6 @@
 // What the browser tests and the page benchmark share: the page served from
 // 127.0.0.1, Debian's Chromium driven headless by puppeteer-core, and the
-// native program fed typed sessions, through pipes or on a terminal.
-import { spawn } from 'node:child_process';
+// native program fed typed sessions on a terminal.
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,7 +10,7 @@ import { gzipSync } from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
 
-import { onTerminal, readsDone, waitsForInput } from './native.mjs';
+import { onTerminal } from './native.mjs';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -115,13 +114,6 @@ export async function screenLines(page) {
   return page.evaluate(`(() => { ${kScreenLinesScript} })()`);
 }
 
-// The same for bytes written to a terminal: lines end at CR LF.
-export function transcriptLines(text) {
-  const lines = text.split('\r\n').map((line) => line.replace(/\s+$/, ''));
-  while (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
-  return lines;
-}
-
 // Report addresses differ between the module and the native program.
 export function withoutAddresses(lines) {
   return lines.map((line) => line.replace(/\$[0-9A-F]{8}/g, '$ADDR'));
@@ -168,53 +160,16 @@ export async function nativeOnTerminal(nativeProgram, session) {
   return { lines: withoutAddresses(lines), report: reportLines(lines), exitCode };
 }
 
-// The native program at NATIVE_PROGRAM fed one step at a time through pipes,
-// each once it waits for it, as a user at a terminal feeds it: what the
-// screen shows, the echo of each step where it was typed, and the exit code.
-// (The page test's reference; nativeOnTerminal is the terminal itself.)
-export async function nativeScreen(nativeProgram, session) {
-  const child = spawn(nativeProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  let output = '';
-  child.stdout.setEncoding('latin1');
-  child.stdout.on('data', (chunk) => {
-    output += chunk;
-  });
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(signal === 'SIGINT' ? 130 : code)));
-  let screen = '';
-  let readsBefore = -1;  // a read still waiting after this many finished is the one before the last step
-  for (const step of session.steps) {
-    while (!(waitsForInput(child.pid) && readsDone(child.pid) > readsBefore)) await sleep(2);
-    readsBefore = readsDone(child.pid);
-    await sleep(50);  // what it wrote before the read reaches us
-    screen += output;
-    output = '';
-    if (step.control === 'd') {
-      child.stdin.end();
-    } else if (step.control === 'c') {
-      screen += '^C\r\n';  // the terminal's echo of the interrupt
-      child.kill('SIGINT');
-    } else {
-      const lines = stepLines(step);
-      for (const line of lines) screen += `${line}\r\n`;
-      child.stdin.write(lines.map((line) => `${line}\n`).join(''));
-    }
-  }
-  if (!child.stdin.writableEnded) child.stdin.end();
-  const exitCode = await exited;
-  await sleep(20);
-  return { lines: withoutAddresses(transcriptLines(screen + output)), exitCode };
-}
-
 export function describe(lines) {
   return lines.map((line, i) => `${String(i + 1).padStart(3)} | ${line}`).join('\n');
 }
 
-// The page's screen once it shows at least the lines wanted, or what it shows
-// after a long wait.
-export async function screenReaching(page, wanted) {
-  const deadline = Date.now() + 20000;
+// The screen that readLines gives (address digits masked) once it shows at
+// least the lines wanted, or what it shows after a long wait.
+export async function screenReaching(readLines, wanted, patience = 20000) {
+  const deadline = Date.now() + patience;
   for (;;) {
-    const lines = withoutAddresses(await screenLines(page));
+    const lines = withoutAddresses(await readLines());
     const reached = wanted.every((line, i) => lines[i] === line) && lines.length >= wanted.length;
     if (reached || Date.now() > deadline) return lines;
     await sleep(10);
