@@ -138,6 +138,11 @@ class Quotients {
   std::int32_t collect(Extended magnitude, const Constants<Extended>& c) {
     // A copy that stays in a register: the ring's stores could alias c.
     const Extended belowOne = c.belowOne;
+    std::int32_t quotients;
+    if (Extended::tenthsQuietly(magnitude, belowOne, ring_, kRingSize, &quotients)) {
+      latest_ = (quotients + kRingSize - 1) % kRingSize;
+      return quotients;
+    }
     const Extended ten = c.ten();
     std::int32_t count = 0;
     int slot = 0;  // count % kRingSize, kept without a division in this hot loop
@@ -191,9 +196,16 @@ class Conversion {
     std::int32_t toGo = digitsToGo_;
     do {
       const Extended& quotient = quotients.next();
-      digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
+      std::int32_t digit;
+      Extended tens;
+      if (Extended::digitQuietly(quotient, tensBefore, &digit, &tens)) {
+        digits_.writeDigit(digit);
+        tensBefore = tens;
+      } else {
+        digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
+        tensBefore = quotient.truncated() * ten;
+      }
       --toGo;
-      tensBefore = quotient.truncated() * ten;
       --left;
     } while (left > 0 && toGo != 0);
     digitsToGo_ = toGo;

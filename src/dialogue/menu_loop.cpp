@@ -1,9 +1,11 @@
 // The calculations are branches of this one routine, not routines of their
 // own: every error of the dialogue is detected in this frame, which is the
 // outermost one, so no report has a back-trace line. The helpers below are
-// forced inline for that reason.
+// forced inline for that reason, all but quietSteps, which raises nothing.
 #include "dialogue/menu_loop.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "console/format_real.h"
@@ -106,11 +108,66 @@ CALCOMB_IN_MENU_FRAME void readValues(Values values) {
 }
 
 // value := factor * value: the product rounded to 64 bits, then stored as a
-// double. A store that overflows traps right here, at this step: the type's
-// quiet routine takes only the steps that cannot raise.
+// double. A store that overflows traps right here, at this step.
 CALCOMB_IN_MENU_FRAME void multiplyStep(std::int32_t factor, double& value) {
-  if (Extended::productToDoubleQuietly(factor, value, &value)) return;
   value = (Extended::fromInt32(factor) * Extended::fromDouble(value)).toDouble();
+}
+
+// One of a calculation's products, value := factor * value at each step,
+// the factor then less by decrement (1, or 0 for a power).
+struct Chain {
+  std::int32_t factor;
+  std::int32_t decrement;
+  double value;
+};
+
+// Up to `steps` steps of every chain side by side, as long as the type's
+// quiet routine takes each of them: how many steps it took. A step it leaves
+// is the caller's, with every chain as it was before that step. A routine of
+// its own, since nothing here can raise: a WebAssembly engine optimises a
+// routine called again, but never a loop of one entered once, as the menu
+// loop is.
+template <std::size_t kChains>
+[[gnu::noinline]] std::int32_t quietSteps(std::array<Chain, kChains>& chains, std::int32_t steps) {
+  std::array<Chain, kChains> kept = chains;
+  std::int32_t taken = 0;
+  for (; taken < steps; ++taken) {
+    std::array<double, kChains> next;
+    bool quiet = true;
+    for (std::size_t i = 0; i < kChains && quiet; ++i) {
+      quiet = Extended::productToDoubleQuietly(kept[i].factor, kept[i].value, &next[i]);
+    }
+    if (!quiet) break;
+    for (std::size_t i = 0; i < kChains; ++i) {
+      kept[i].value = next[i];
+      kept[i].factor -= kept[i].decrement;
+    }
+  }
+  chains = kept;
+  return taken;
+}
+
+// A calculation's counted loop: for counter from first to last (first <=
+// last), a step of every chain. Runs of quiet steps are taken by
+// quietSteps; any other step is taken here, in the menu's frame.
+template <std::size_t kChains>
+CALCOMB_IN_MENU_FRAME void multiplySteps(std::int16_t first, std::int16_t last, std::array<Chain, kChains>& chains) {
+  counter = first;
+  for (;;) {
+    const std::int32_t left = last - counter + 1;
+    const std::int32_t taken = quietSteps(chains, left);
+    if (taken == left) {
+      counter = last;
+      return;
+    }
+    counter = static_cast<std::int16_t>(counter + taken);
+    for (Chain& chain : chains) {
+      multiplyStep(chain.factor, chain.value);
+      chain.factor -= chain.decrement;
+    }
+    if (counter == last) return;
+    ++counter;
+  }
 }
 
 // The result line: "<text>N elementi [di classe K] sono: <result>".
@@ -151,10 +208,9 @@ CALCOMB_IN_MENU_FRAME void arrangements() {
   product = 1;
   const std::int16_t last = low16(k - 1);
   if (0 <= last) {
-    for (counter = 0;; ++counter) {
-      multiplyStep(n - counter, product);
-      if (counter == last) break;
-    }
+    std::array<Chain, 1> chains{{{n, 1, product}}};
+    multiplySteps(0, last, chains);
+    product = chains[0].value;
   }
   writeResult("le disposizioni di ", Values::nAndK, product, Layout::scientific);
 }
@@ -166,10 +222,9 @@ CALCOMB_IN_MENU_FRAME void arrangementsWithRepetition() {
   product = 1;
   const std::int16_t last = k;
   if (1 <= last) {
-    for (counter = 1;; ++counter) {
-      multiplyStep(n, product);
-      if (counter == last) break;
-    }
+    std::array<Chain, 1> chains{{{n, 0, product}}};
+    multiplySteps(1, last, chains);
+    product = chains[0].value;
   }
   writeResult("le disposizioni con ripetizione di ", Values::nAndK, product, Layout::scientific);
 }
@@ -182,10 +237,9 @@ CALCOMB_IN_MENU_FRAME void permutations() {
   if (n != 0 && n != 1) {
     const std::int16_t last = low16(n - 1);
     if (0 <= last) {
-      for (counter = 0;; ++counter) {
-        multiplyStep(n - counter, factorial);
-        if (counter == last) break;
-      }
+      std::array<Chain, 1> chains{{{n, 1, factorial}}};
+      multiplySteps(0, last, chains);
+      factorial = chains[0].value;
     }
   }
   writeResult("le permutazioni di ", Values::n, factorial, Layout::scientific);
@@ -200,11 +254,10 @@ CALCOMB_IN_MENU_FRAME void combinations() {
   factorial = 1;
   const std::int16_t last = low16(k - 1);
   if (0 <= last) {
-    for (counter = 0;; ++counter) {
-      multiplyStep(n - counter, product);
-      multiplyStep(k - counter, factorial);
-      if (counter == last) break;
-    }
+    std::array<Chain, 2> chains{{{n, 1, product}, {k, 1, factorial}}};
+    multiplySteps(0, last, chains);
+    product = chains[0].value;
+    factorial = chains[1].value;
   }
   quotient = (Extended::fromDouble(product) / Extended::fromDouble(factorial)).toDouble();
   writeResult("Le combinazioni di ", Values::nAndK, quotient, Layout::wholeNumber);

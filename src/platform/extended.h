@@ -12,9 +12,13 @@
 //   signBit(), biasedExponent(), magnitude(), truncated() (toward zero, on the
 //   bits), toInt32() (toward zero), toDouble() (the store's rounding; an
 //   overflow raises here), + - * /, < > <= >= (unordered raises invalid),
-//   == != (only a signalling NaN raises), and productToDoubleQuietly(factor,
-//   value, result): fromInt32(factor) * fromDouble(value) stored as a double
-//   where that raises nothing, or false (the caller then computes it).
+//   == != (only a signalling NaN raises), and shortcuts that answer false
+//   where the caller must compute the steps itself, and otherwise raise
+//   nothing: productToDoubleQuietly(factor, value, result), fromInt32(factor)
+//   * fromDouble(value) stored as a double; tenthsQuietly(value, limit,
+//   ring, ringSize, count), the chain value, value / 10, ... while above
+//   limit, kept in a ring; digitQuietly(quotient, tens, digit, nextTens),
+//   trunc(quotient - tens) as an integer and trunc(quotient) * 10.
 // An exception that the control word leaves unmasked reaches the process's
 // exception filter with the processor's code, at the step that raised it.
 #pragma once

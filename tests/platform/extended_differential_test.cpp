@@ -6,6 +6,7 @@
 // and a tenth as many values are formatted.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +173,15 @@ TEST(ExtendedDifferential, ArithmeticMatchesTheX87) {
           a = make(random.next() & 1, kBias + random.below(100) - 50, kJ | random.next());
           b = make(random.next() & 1, (a.signExponent & 0x7FFF) - 64, kJ);
         }
+        if ((op == Op::add || op == Op::subtract) && random.below(16) == 0) {
+          // Near-total cancellation across a binade: a is 2^63 or one more,
+          // b all ones or nearly, one binade down, so little but the lowest
+          // bits is left.
+          const bool sign = random.next() & 1;
+          const int exponent = kBias + random.below(100) - 50;
+          a = make(sign, exponent, kJ | random.below(2));
+          b = make(op == Op::add ? !sign : sign, exponent - 1, ~std::uint64_t{0} - random.below(4));
+        }
         x.set(a);
         y.set(b);
         std::uint16_t hardFlags = 0;
@@ -200,7 +210,8 @@ TEST(ExtendedDifferential, ArithmeticMatchesTheX87) {
         // this processor uses is in the type below, the other is
         // WebAssembly's.
         if (op == Op::divide) {
-          for (auto byTen : {platform::soft::fast::divideByTenByProducts, platform::soft::fast::divideByTenByFive}) {
+          for (auto byTen : {platform::soft::fast::divideByTen<platform::soft::fast::tenthByProducts>,
+                             platform::soft::fast::divideByTen<platform::soft::fast::tenthByFive>}) {
             platform::soft::controlWord = control.controlWord;
             std::uint16_t tenFlags = 0;
             Bits tenth;
@@ -334,10 +345,42 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
   }
 }
 
+// A factor and a double significand (53 bits) whose exact product lies
+// near a tie for the store's rounding, but not on it: so near that the
+// first rounding, to 64 bits, makes it the tie. The significand's low bits
+// are solved for (the factor is odd, so it has an inverse modulo 2^64).
+void nearTie(Random& random, std::int32_t* factor, std::uint64_t* significand) {
+  using platform::soft::u128;
+  for (;;) {
+    const auto whole = static_cast<std::uint32_t>(random.next() >> (38 + random.below(13))) | 1 | (1u << 13);
+    std::uint64_t inverse = whole;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - whole * inverse;
+    std::uint64_t value = (random.next() >> 11) | (std::uint64_t{1} << 52);
+    auto droppedBits = [&](std::uint64_t v) {
+      const u128 product = u128{v} * whole;
+      const auto high = static_cast<std::uint64_t>(product >> 64);
+      const int length = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(product));
+      return length - 53;
+    };
+    const int dropped = droppedBits(value);
+    const std::uint64_t mask = (std::uint64_t{1} << dropped) - 1;
+    const std::uint64_t offset = 1 + (random.next() & ((std::uint64_t{1} << (dropped - 12)) - 1));
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    const std::uint64_t rest = random.next() & 1 ? half + offset : half - offset;
+    value = (value & ~mask) | ((rest * inverse) & mask);
+    if (droppedBits(value) == dropped) {  // else the new low bits changed the length: again
+      *factor = static_cast<std::int32_t>(whole);
+      *significand = value;
+      return;
+    }
+  }
+}
+
 // The dialogue's step, value := factor * value: the type's quiet routine,
 // where it takes the step, against the x87's load, multiply and store. Odd
 // significands of every length and odd factors make products that end
-// exactly at each bit, ties for both roundings among them.
+// exactly at each bit, ties for both roundings among them; an eighth are
+// near ties, which only the first rounding makes ties.
 TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
   const long pairs = pairsPerOperation();
   Random random(1715);
@@ -362,6 +405,11 @@ TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
         case 1: factor = static_cast<std::int16_t>(random.next()); break;  // the dialogue's range
         case 2: factor = static_cast<std::int32_t>((random.next() >> (33 + random.below(31))) | 1); break;
         default: factor = random.below(64) == 0 ? 0 : static_cast<std::int32_t>(1 + random.below(200)); break;
+      }
+      if (random.below(8) == 0) {
+        std::uint64_t nearTieSignificand;
+        nearTie(random, &factor, &nearTieSignificand);
+        valueBits = (valueBits & 0xFFF0000000000000) | (nearTieSignificand & 0xFFFFFFFFFFFFF);
       }
       if (random.next() & 1) factor = factor == INT32_MIN ? factor : -factor;
       factorIn = factor;

@@ -5,6 +5,7 @@
 // processor's code: the same run-time error and report as a hardware trap.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -82,17 +83,40 @@ class SoftExtended {
   // factor * value rounded to the type and stored as a double, where that
   // raises nothing a masked inexact does not: true, and the double in
   // *result; false, and nothing done, where the caller must compute the step
-  // itself. A routine of its own, the only operation that is not forced
-  // inline, since it cannot raise: a WebAssembly engine optimises a routine
-  // called at every step, not a loop in a routine entered once.
-  [[gnu::noinline]] static bool productToDoubleQuietly(std::int32_t factor, double value, double* result) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
+  // itself. In the host's doubles where they give the same, else in integers.
+  CALCOMB_EXTENDED_OP static bool productToDoubleQuietly(std::int32_t factor, double value, double* result) {
     std::uint16_t flags = 0;
-    std::uint64_t product;
-    if (!soft::fast::productToDouble(factor, bits, &product, &flags)) return false;
+    if (!soft::fast::productToDoubleByDoubles(factor, value, result, &flags)) {
+      std::uint64_t product;
+      if (!soft::fast::productToDouble(factor, std::bit_cast<std::uint64_t>(value), &product, &flags)) return false;
+      *result = std::bit_cast<double>(product);
+    }
     soft::record(flags);
-    std::memcpy(result, &product, sizeof product);
+    return true;
+  }
+
+  // The formatter's chain of tenths, value, value / 10, value / 100, ...,
+  // each divided from the one before, while they exceed limit, each kept in
+  // ring[i % ringSize] as it comes: true, and their count in *count, where
+  // that raises nothing a masked inexact does not; false, and nothing done,
+  // where the caller must divide itself.
+  CALCOMB_EXTENDED_OP static bool tenthsQuietly(SoftExtended value, SoftExtended limit, SoftExtended* ring,
+                                                int ringSize, std::int32_t* count) {
+    std::uint16_t flags = 0;
+    const auto keep = [ring](int slot, soft::Bits quotient) { ring[slot] = SoftExtended(quotient); };
+    if (!soft::fast::tenthsAbove(value.bits_, limit.bits_, ringSize, keep, count, &flags)) return false;
+    soft::record(flags);
+    return true;
+  }
+
+  // The formatter's digit step: trunc(quotient - tens) as an integer, and
+  // trunc(quotient) * 10, where that raises nothing: true; false, and
+  // nothing done, where the caller must compute the step itself.
+  CALCOMB_EXTENDED_OP static bool digitQuietly(SoftExtended quotient, SoftExtended tens, std::int32_t* digit,
+                                               SoftExtended* nextTens) {
+    soft::Bits next;
+    if (!soft::fast::digitStep(quotient.bits_, tens.bits_, digit, &next)) return false;
+    *nextTens = SoftExtended(next);
     return true;
   }
 
@@ -122,7 +146,7 @@ class SoftExtended {
   CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
     std::uint16_t flags = 0;
     soft::Bits quotient;
-    if (soft::fast::divideByTen(a.bits_, b.bits_, &quotient, &flags)) return fromFastPath(quotient, flags);
+    if (soft::fast::divideByTen<>(a.bits_, b.bits_, &quotient, &flags)) return fromFastPath(quotient, flags);
     return a.exact(divided, b);
   }
 

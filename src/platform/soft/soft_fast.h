@@ -6,6 +6,9 @@
 // exact routine takes over.
 #pragma once
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/extended_op.h"
@@ -118,18 +121,35 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
     return true;
   }
   if (distance >= 64) return false;
-  u128 large = u128{a.significand} << 63;
-  u128 small = (u128{b.significand} << 63) >> distance;
-  u128 sum = signOf(a) == signOf(b) ? large + small : large - small;
-  if (sum == 0) {
+  // a * 2^63 and b * 2^(63 - distance) in two words each, and their sum or
+  // difference: in 64-bit words, since a 128-bit shift by a variable
+  // distance is a routine call on 32-bit processors (WebAssembly's).
+  const std::uint64_t largeHigh = a.significand >> 1;
+  const std::uint64_t largeLow = a.significand << 63;
+  const std::uint64_t smallHigh = (b.significand >> distance) >> 1;
+  const std::uint64_t smallLow = b.significand << (63 - distance);
+  std::uint64_t high;
+  std::uint64_t low;
+  if (signOf(a) == signOf(b)) {
+    low = largeLow + smallLow;
+    high = largeHigh + smallHigh + static_cast<std::uint64_t>(low < largeLow);
+  } else {
+    low = largeLow - smallLow;
+    high = largeHigh - smallHigh - static_cast<std::uint64_t>(largeLow < smallLow);
+  }
+  if ((high | low) == 0) {
     *result = pack(false, 0, 0);  // exact cancellation: +0 to nearest
     return true;
   }
-  auto high = static_cast<std::uint64_t>(sum >> 64);
-  int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(sum));
-  sum <<= shift;
-  return roundNormal(signOf(a), exponentOf(a) + 1 - shift, static_cast<std::uint64_t>(sum >> 64),
-                     static_cast<std::uint64_t>(sum), result, flags);
+  const int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low);
+  if (shift >= 64) {
+    high = low << (shift - 64);
+    low = 0;
+  } else if (shift > 0) {
+    high = high << shift | low >> (64 - shift);
+    low <<= shift;
+  }
+  return roundNormal(signOf(a), exponentOf(a) + 1 - shift, high, low, result, flags);
 }
 
 // By ten exactly, the formatter's chain of divisions: the quotient's
@@ -138,54 +158,132 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
 // rounding: the fraction of a fifth is 0, .2, .4, .6 or .8, never a tie, and
 // the error of the product stays below 2^-63 of a unit. So the fraction's
 // word is 0 or 1 exactly when the significand is a multiple of five and the
-// quotient exact, and at least a fifth of 2^64 otherwise.
-CALCOMB_EXTENDED_OP bool divideByTenByProducts(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
-  if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
-  bool large = a.significand >= 0xA000000000000000;  // times 1.6 would need 65 bits
+// quotient exact, and at least a fifth of 2^64 otherwise. On the
+// significand alone: returns how far the exponent drops (3 or 4).
+CALCOMB_EXTENDED_OP int tenthByProducts(std::uint64_t significand, std::uint64_t* quotient, bool* inexact) {
+  const bool large = significand >= 0xA000000000000000;  // times 1.6 would need 65 bits
   // 0.8 and 0.6 times 2^128, rounded up.
   const std::uint64_t high = large ? 0xCCCCCCCCCCCCCCCC : 0x9999999999999999;
   const std::uint64_t low = large ? 0xCCCCCCCCCCCCCCCD : 0x999999999999999A;
   std::uint64_t fraction;
-  std::uint64_t quotient = multiplyWide(a.significand, high, &fraction);
+  std::uint64_t result = multiplyWide(significand, high, &fraction);
   std::uint64_t below;  // under the fraction's word: only its carry counts
-  const std::uint64_t carried = multiplyWide(a.significand, low, &below);
-  quotient += static_cast<std::uint64_t>(__builtin_add_overflow(fraction, carried, &fraction));
-  quotient += large ? 0 : a.significand;
-  quotient += fraction >> 63;  // the fraction is at least a half
-  *result = {quotient, static_cast<std::uint16_t>(a.signExponent - (large ? 3 : 4))};
-  *flags |= inexactIf(fraction > 1);
-  return true;
+  const std::uint64_t carried = multiplyWide(significand, low, &below);
+  result += static_cast<std::uint64_t>(__builtin_add_overflow(fraction, carried, &fraction));
+  result += large ? 0 : significand;
+  result += fraction >> 63;  // the fraction is at least a half
+  *quotient = result;
+  *inexact = fraction > 1;
+  return large ? 3 : 4;
 }
 
-// The same by five: the quotient's significand is 8s / 5 (or 4s / 5), eight
-// (or four) times s / 5, and then the same of the remainder, at most
-// 4 * 8 / 5. A division by a constant, which compilers and engines make a
-// multiplication: for processors without a 64-by-64-bit product into 128
-// bits (WebAssembly's, where the form above takes eight 32-bit products),
-// and a longer chain of dependent steps where there is one. A fraction of
-// a fifth is never a tie: 3 and 4 round up.
-CALCOMB_EXTENDED_OP bool divideByTenByFive(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
-  if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
-  const std::uint64_t s = a.significand;
-  const bool large = s >= 0xA000000000000000;  // times 1.6 would need 65 bits
+// The same by five: the quotient's significand is 8s / 5 (or 4s / 5),
+// rounded, which is eight (or four) times s / 5, plus 8r / 5 (or 4r / 5)
+// rounded for the remainder r of s / 5: a fraction of a fifth is never a
+// tie, so that is (8r + 2) / 5 (or (4r + 2) / 5), from a table of five
+// entries packed in four bits each. A division by a constant, which
+// compilers and engines make a multiplication: for processors without a
+// 64-by-64-bit product into 128 bits (WebAssembly's, where the form above
+// takes eight 32-bit products); where there is one, the form above has the
+// shorter chain of dependent steps.
+CALCOMB_EXTENDED_OP int tenthByFive(std::uint64_t significand, std::uint64_t* quotient, bool* inexact) {
+  const bool large = significand >= 0xA000000000000000;  // times 1.6 would need 65 bits
   const int shift = large ? 2 : 3;
-  const std::uint64_t fifth = s / 5;
-  const auto rest = static_cast<std::uint32_t>(s - fifth * 5) << shift;  // below 40
-  const std::uint32_t remainder = rest % 5;
-  std::uint64_t quotient = (fifth << shift) + rest / 5;
-  quotient += static_cast<std::uint64_t>(remainder >= 3);  // never carries: 8s / 5 stays below 2^64 - 1
-  *result = {quotient, static_cast<std::uint16_t>(a.signExponent - (large ? 3 : 4))};
-  *flags |= inexactIf(remainder != 0);
-  return true;
+  constexpr std::uint32_t kFourFifths = 0x32210;   // (4r + 2) / 5 for r = 4 down to 0
+  constexpr std::uint32_t kEightFifths = 0x65320;  // (8r + 2) / 5
+  const std::uint64_t fifth = significand / 5;
+  const auto remainder = static_cast<std::uint32_t>(significand - fifth * 5);
+  const std::uint32_t rounded = ((large ? kFourFifths : kEightFifths) >> (remainder * 4)) & 0xF;
+  // Never carries: 8s / 5 stays below 2^64 - 1.
+  *quotient = (fifth << shift) + rounded;
+  *inexact = remainder != 0;
+  return shift + 1;
 }
 
 // The one of the two above that suits the processor.
-CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
+CALCOMB_EXTENDED_OP int tenth(std::uint64_t significand, std::uint64_t* quotient, bool* inexact) {
 #if defined(__wasm__)
-  return divideByTenByFive(a, b, result, flags);
+  return tenthByFive(significand, quotient, inexact);
 #else
-  return divideByTenByProducts(a, b, result, flags);
+  return tenthByProducts(significand, quotient, inexact);
 #endif
+}
+
+// a / 10 by one of them, where a is normal and so is the quotient.
+using Tenth = int (*)(std::uint64_t, std::uint64_t*, bool*);
+template <Tenth kTenth = tenth>
+CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
+  if (!isTen(b) || !nearestEven64() || !isNormal(a) || exponentOf(a) < 8) return false;
+  std::uint64_t quotient;
+  bool inexact;
+  const int drop = kTenth(a.significand, &quotient, &inexact);
+  *result = {quotient, static_cast<std::uint16_t>(a.signExponent - drop)};
+  *flags |= inexactIf(inexact);
+  return true;
+}
+
+// The formatter's chain of tenths: value, value / 10, value / 100, ...,
+// each quotient divided from the one before, while they exceed limit, both
+// positive and normal; the i-th is handed to keep(i % ringSize, it) as it
+// comes, and *count says how many there were. The quotients then stay
+// normal, so nothing but inexact can arise, and it is set once for them
+// all.
+template <typename Keep>
+CALCOMB_EXTENDED_OP bool tenthsAbove(Bits value, Bits limit, int ringSize, Keep keep, std::int32_t* count,
+                                     std::uint16_t* flags) {
+  if (!nearestEven64() || !isNormal(value) || !isNormal(limit) || signOf(value) || signOf(limit) ||
+      exponentOf(limit) < 8) {
+    return false;
+  }
+  std::uint64_t significand = value.significand;
+  int exponent = exponentOf(value);
+  const std::uint64_t limitSignificand = limit.significand;
+  const int limitExponent = exponentOf(limit);
+  bool inexact = false;
+  std::int32_t taken = 0;
+  int slot = 0;  // taken % ringSize, without a division in this hot loop
+  while (exponent > limitExponent || (exponent == limitExponent && significand > limitSignificand)) {
+    keep(slot, Bits{significand, static_cast<std::uint16_t>(exponent)});
+    slot = slot + 1 == ringSize ? 0 : slot + 1;
+    ++taken;
+    bool dropped;
+    exponent -= tenth(significand, &significand, &dropped);
+    inexact |= dropped;
+  }
+  *count = taken;
+  *flags |= inexactIf(inexact);
+  return true;
+}
+
+// The formatter's digit step on one of its tenths q and the tens before it,
+// t = 10 trunc(q'), a whole number: trunc(q - t) as a 32-bit integer, and
+// 10 trunc(q), where q is below 2^63 and not below t. Then both are whole
+// numbers of 64 bits, q - t is exact and so is every step: nothing is
+// raised. Under the run's rounding only: under another precision the
+// difference itself would be rounded.
+CALCOMB_EXTENDED_OP bool digitStep(Bits quotient, Bits tens, std::int32_t* digit, Bits* nextTens) {
+  if (!nearestEven64() || signOf(quotient) || signOf(tens) || !isNormal(quotient)) return false;
+  const int power = exponentOf(quotient) - kBias;  // q in [2^power, 2^(power + 1))
+  if (power > 62) return false;
+  const std::uint64_t whole = power >= 0 ? quotient.significand >> (63 - power) : 0;
+  std::uint64_t before = 0;
+  if (!isZero(tens)) {
+    const int tensPower = exponentOf(tens) - kBias;
+    if (!isNormal(tens) || tensPower < 0 || tensPower > 63 || (tens.significand << tensPower << 1) != 0) {
+      return false;
+    }
+    before = tens.significand >> (63 - tensPower);
+  }
+  if (whole < before || whole - before > 0x7FFFFFFF || whole > (~std::uint64_t{0}) / 10) return false;
+  *digit = static_cast<std::int32_t>(whole - before);
+  const std::uint64_t product = whole * 10;
+  if (product == 0) {
+    *nextTens = pack(false, 0, 0);
+  } else {
+    const int shift = std::countl_zero(product);
+    *nextTens = pack(false, kBias + 63 - shift, product << shift);
+  }
+  return true;
 }
 
 // Normal by normal, to a normal quotient: one long-division step gives the
@@ -307,6 +405,58 @@ CALCOMB_EXTENDED_OP bool productToDouble(std::int32_t factor, std::uint64_t valu
   *result = (static_cast<std::uint64_t>(negative) << 63) | (static_cast<std::uint64_t>(exponent) << 52) |
             (kept & ((std::uint64_t{1} << 52) - 1));
   *flags |= inexactIf((low | dropped) != 0);
+  return true;
+}
+
+// The same step in the host's own doubles (IEEE binary64, rounded once, to
+// nearest), where that is sure to give it: the product p rounded to 53 bits,
+// and its exact error e by splitting the value into halves of 26 and 27 bits
+// (each half times a factor below 2^26 is exact, and so are the difference
+// and the sum that make e). The product rounded first to 64 bits moves at
+// most 2^-12 of p's unit from p + e, so while |e| stays below half a unit by
+// more than that, rounding it again to 53 bits gives p, as the one rounding
+// did; so does a tie itself, 54 bits, which the first rounding keeps. A
+// product within that margin of a tie, one just below a power of two, and
+// values far out in the range are left to the step above. From one step to
+// the next, the dependent work is one multiplication.
+CALCOMB_EXTENDED_OP bool productToDoubleByDoubles(std::int32_t factor, double value, double* result,
+                                                  std::uint16_t* flags) {
+  // Doubles rounded once to 53 bits: not so where they are evaluated wider.
+  if constexpr (FLT_EVAL_METHOD != 0) return false;
+  constexpr std::int32_t kLargestFactor = (1 << 26) - 1;
+  constexpr std::uint64_t kExponentField = 0x7FF0000000000000;
+  constexpr std::uint64_t kFractionField = 0x000FFFFFFFFFFFFF;
+  const std::uint64_t valueBits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t valueExponent = (valueBits & kExponentField) >> 52;
+  // Both halves of the value and every product normal and finite, far from
+  // the ends of the range: no step raises but inexact, here or on the x87.
+  if (!nearestEven64() || factor == 0 || factor < -kLargestFactor || factor > kLargestFactor ||
+      valueExponent < 64 || valueExponent > 1984) {
+    return false;
+  }
+  const auto whole = static_cast<double>(factor);
+  const double product = whole * value;
+  const double high = std::bit_cast<double>(valueBits & ~std::uint64_t{0x7FFFFFF});
+  const double low = value - high;
+  // Separate statements: a compiler may fuse a product into the sum after
+  // it, which is exact here either way, but not across statements.
+  const double highProduct = whole * high;
+  const double lowProduct = whole * low;
+  const double highError = highProduct - product;
+  const double error = highError + lowProduct;
+  const std::uint64_t productBits = std::bit_cast<std::uint64_t>(product);
+  const std::uint64_t productExponent = (productBits & kExponentField) >> 52;
+  // Half a unit of the product, and that less 2^-11 of a unit. An exact tie
+  // is no trouble: 54 bits, which the first rounding keeps as they are.
+  const double half = std::bit_cast<double>((productExponent - 53) << 52);
+  const double margin = half * (1 - 0x1p-10);
+  const bool towardZero = (error < 0) != (product < 0);
+  if (!(std::fabs(error) < margin || std::fabs(error) == half) ||
+      ((productBits & kFractionField) == 0 && towardZero && error != 0)) {
+    return false;
+  }
+  *result = product;
+  *flags |= inexactIf(error != 0);
   return true;
 }
 

@@ -75,6 +75,12 @@ class X87Extended {
   // The unit's own three steps are as fast as any shortcut: the caller
   // always computes the step itself.
   CALCOMB_EXTENDED_OP static bool productToDoubleQuietly(std::int32_t, double, double*) { return false; }
+  CALCOMB_EXTENDED_OP static bool tenthsQuietly(X87Extended, X87Extended, X87Extended*, int, std::int32_t*) {
+    return false;
+  }
+  CALCOMB_EXTENDED_OP static bool digitQuietly(X87Extended, X87Extended, std::int32_t*, X87Extended*) {
+    return false;
+  }
 
   CALCOMB_EXTENDED_OP friend X87Extended operator+(X87Extended a, X87Extended b) { return X87Extended(a.value_ + b.value_); }
   CALCOMB_EXTENDED_OP friend X87Extended operator-(X87Extended a, X87Extended b) { return X87Extended(a.value_ - b.value_); }
