@@ -37,13 +37,16 @@ foreach(program calcomb trap_probe)
   # In place, after the link: Asyncify lets the page's host unwind the stack
   # at a read that must wait and wind it up again once a line is typed.
   # Inlining is on: a call site is marked where it stands, and the names kept
-  # name the function it ended up in. Then, last of all, the call sites
-  # become the constants that reports give (tools/wasm-finish): nothing may
-  # move the code after that.
+  # name the function it ended up in. A routine with one caller is inlined
+  # only while small: the engines optimise routine by routine, and take a
+  # small hot one (the formatter's loops) much sooner than the large routine
+  # it would become part of. Then, last of all, the call sites become the
+  # constants that reports give (tools/wasm-finish): nothing may move the
+  # code after that.
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${WASM_OPT} $<TARGET_FILE:${program}> -o $<TARGET_FILE:${program}>
             --asyncify --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read
-            ${calcomb_asyncify_${program}} -O3 --debuginfo
+            ${calcomb_asyncify_${program}} -O3 --one-caller-inline-max-function-size=200 --debuginfo
     COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tools/wasm-finish $<TARGET_FILE:${program}>
     VERBATIM)
   # The same launcher for each: it runs the module named as itself.

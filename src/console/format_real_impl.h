@@ -134,8 +134,9 @@ template <typename Extended>
 class Quotients {
  public:
   // Divides until the quotient no longer exceeds belowOne; returns how many
-  // quotients there were.
-  std::int32_t collect(Extended magnitude, const Constants<Extended>& c) {
+  // quotients there were. A routine of its own, as the steps are: the
+  // formatter's hottest loop.
+  [[gnu::noinline]] std::int32_t collect(Extended magnitude, const Constants<Extended>& c) {
     // A copy that stays in a register: the ring's stores could alias c.
     const Extended belowOne = c.belowOne;
     std::int32_t quotients;
@@ -167,9 +168,10 @@ class Quotients {
   int latest_ = 0;
 };
 
-// The steps are forced inline into formatFinite: one routine, as the
-// algorithm is, whose state the compiler keeps in registers.
-#define CALCOMB_FORMAT_STEP [[gnu::always_inline]]
+// Each step a routine of its own: an engine that optimises routine by
+// routine (WebAssembly's) takes the small hot loops early, and natively the
+// steps run as fast as inline.
+#define CALCOMB_FORMAT_STEP [[gnu::noinline]]
 
 // One conversion of a finite magnitude into its digit text and decimal
 // exponent, in the steps of formatReal.
