@@ -122,29 +122,36 @@ struct Chain {
 };
 
 // Up to `steps` steps of every chain side by side, as long as the type's
-// quiet routine takes each of them: how many steps it took. A step it leaves
-// is the caller's, with every chain as it was before that step. A routine of
-// its own, since nothing here can raise: a WebAssembly engine optimises a
-// routine called again, but never a loop of one entered once, as the menu
-// loop is.
+// quiet routines take each of them (a lone chain's run in one call): how
+// many steps they took. A step they leave is the caller's, with every chain
+// as it was before that step. A routine of its own, since nothing here can
+// raise: a WebAssembly engine optimises a routine called again, but never a
+// loop of one entered once, as the menu loop is.
 template <std::size_t kChains>
 [[gnu::noinline]] std::int32_t quietSteps(std::array<Chain, kChains>& chains, std::int32_t steps) {
-  std::array<Chain, kChains> kept = chains;
-  std::int32_t taken = 0;
-  for (; taken < steps; ++taken) {
-    std::array<double, kChains> next;
-    bool quiet = true;
-    for (std::size_t i = 0; i < kChains && quiet; ++i) {
-      quiet = Extended::productToDoubleQuietly(kept[i].factor, kept[i].value, &next[i]);
+  if constexpr (kChains == 1) {
+    Chain& chain = chains[0];
+    const std::int32_t taken = Extended::productsQuietly(chain.factor, chain.decrement, steps, &chain.value);
+    chain.factor -= taken * chain.decrement;
+    return taken;
+  } else {
+    std::array<Chain, kChains> kept = chains;
+    std::int32_t taken = 0;
+    for (; taken < steps; ++taken) {
+      std::array<double, kChains> next;
+      bool quiet = true;
+      for (std::size_t i = 0; i < kChains && quiet; ++i) {
+        quiet = Extended::productToDoubleQuietly(kept[i].factor, kept[i].value, &next[i]);
+      }
+      if (!quiet) break;
+      for (std::size_t i = 0; i < kChains; ++i) {
+        kept[i].value = next[i];
+        kept[i].factor -= kept[i].decrement;
+      }
     }
-    if (!quiet) break;
-    for (std::size_t i = 0; i < kChains; ++i) {
-      kept[i].value = next[i];
-      kept[i].factor -= kept[i].decrement;
-    }
+    chains = kept;
+    return taken;
   }
-  chains = kept;
-  return taken;
 }
 
 // A calculation's counted loop: for counter from first to last (first <=

@@ -15,7 +15,8 @@
 //   == != (only a signalling NaN raises), and shortcuts that answer false
 //   where the caller must compute the steps itself, and otherwise raise
 //   nothing: productToDoubleQuietly(factor, value, result), fromInt32(factor)
-//   * fromDouble(value) stored as a double; tenthsQuietly(value, limit,
+//   * fromDouble(value) stored as a double, and productsQuietly(factor,
+//   decrement, steps, value), a run of those; tenthsQuietly(value, limit,
 //   ring, ringSize, count), the chain value, value / 10, ... while above
 //   limit, kept in a ring; digitQuietly(quotient, tens, digit, nextTens),
 //   trunc(quotient - tens) as an integer and trunc(quotient) * 10.

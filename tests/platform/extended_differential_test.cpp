@@ -345,6 +345,53 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
   }
 }
 
+// The formatter's chain of tenths as the type takes it, three divisions at
+// a time, against one exact division after another: the same quotients,
+// as many, and the same flags. Significands at and around the places where
+// the three divisions change their factors, and everywhere else; limits
+// that stop the chain at each of the three.
+TEST(ExtendedDifferential, ChainOfTenthsIsOneDivisionAfterAnother) {
+  using platform::soft::fast::tenthsAbove;
+  namespace tenths = platform::soft::fast::tenths;
+  const long chains = pairsPerOperation() / 100;
+  Random random(10);
+  const std::uint64_t changes[] = {tenths::kChange1, tenths::kChange2, tenths::kChange3, kJ, ~std::uint64_t{0}};
+  const Bits ten = make(false, kBias + 3, 0xA000000000000000);
+  int failures = 0;
+  for (long i = 0; i < chains && failures < 10; ++i) {
+    std::uint64_t significand = kJ | random.next();
+    if (i % 4 == 0) significand = changes[random.below(5)] - 2 + random.below(5);
+    significand |= kJ;
+    const Bits value = make(false, kBias + random.below(1100) - 20, significand);
+    const Bits limit = random.below(2) == 0 ? make(false, kBias - 1, 0xFFFFFFFFFFFFB7F1)  // 1 - 10^-15
+                                            : make(false, kBias + random.below(60), kJ | random.next());
+    std::uint64_t seen[1200];
+    std::uint16_t exponents[1200];
+    std::int32_t count = 0;
+    std::uint16_t flags = 0;
+    platform::soft::controlWord = 0x037F;
+    const auto keep = [&](int slot, Bits quotient) {
+      seen[slot] = quotient.significand;
+      exponents[slot] = quotient.signExponent;
+    };
+    ASSERT_TRUE(tenthsAbove(value, limit, 1200, keep, &count, &flags));
+
+    std::uint16_t exactFlags = 0;
+    std::int32_t exactCount = 0;
+    bool same = true;
+    for (Bits q = value; platform::soft::compare(q, limit, true, &exactFlags) == 1;
+         q = platform::soft::divide(q, ten, 0x037F, &exactFlags)) {
+      same = same && exactCount < count && seen[exactCount] == q.significand && exponents[exactCount] == q.signExponent;
+      ++exactCount;
+    }
+    if (!same || exactCount != count || exactFlags != flags) {
+      ++failures;
+      ADD_FAILURE() << "from " << describe(value) << " above " << describe(limit) << ": " << count << " quotients, flags "
+                    << flags << "; one by one " << exactCount << ", flags " << exactFlags;
+    }
+  }
+}
+
 // A factor and a double significand (53 bits) whose exact product lies
 // near a tie for the store's rounding, but not on it: so near that the
 // first rounding, to 64 bits, makes it the tie. The significand's low bits
@@ -448,6 +495,65 @@ TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
       EXPECT_GT(taken, count / 2);
     } else {
       EXPECT_EQ(taken, 0) << "taken under cw " << std::hex << control.controlWord;
+    }
+  }
+}
+
+// A run of the dialogue's steps, the factor less by 1 or 0 each time, as
+// the type takes it in one call: every step it took as the x87's, and the
+// step it stopped at one that the single quiet step leaves too. Runs that
+// reach zero, overflow, pass near ties and start from any double.
+TEST(ExtendedDifferential, QuietRunMatchesTheX87) {
+  const long runs = pairsPerOperation() / 100;
+  Random random(2026);
+  volatile std::int32_t factorIn;
+  volatile double valueIn;
+  volatile double stored;
+  int failures = 0;
+  for (long i = 0; i < runs && failures < 10; ++i) {
+    const std::int32_t first = static_cast<std::int16_t>(random.next()) / (random.below(2) == 0 ? 1 : 200);
+    const std::int32_t decrement = random.below(3) == 0 ? 0 : 1;
+    const std::int32_t steps = 1 + random.below(300);
+    double start = 1;
+    if (random.below(4) == 0) {
+      const std::uint64_t bits = random.next();
+      std::memcpy(&start, &bits, 8);
+    } else if (random.below(3) == 0) {
+      std::int32_t factor;
+      std::uint64_t significand;
+      nearTie(random, &factor, &significand);
+      start = std::bit_cast<double>((static_cast<std::uint64_t>(1023 + random.below(40)) << 52) | (significand & 0xFFFFFFFFFFFFF));
+    }
+    platform::soft::controlWord = 0x037F;
+    platform::soft::statusFlags = 0;
+    double run = start;
+    const std::int32_t taken = SoftExtended::productsQuietly(first, decrement, steps, &run);
+    const std::uint16_t runFlags = platform::soft::statusFlags;
+
+    double hard = start;
+    std::uint16_t hardFlags = 0;
+    for (std::int32_t step = 0; step < taken; ++step) {
+      factorIn = first - step * decrement;
+      valueIn = hard;
+      std::uint16_t stepFlags = 0;
+      onX87(0x037F, &stepFlags, [&] {
+        stored = (X87Extended::fromInt32(factorIn) * X87Extended::fromDouble(valueIn)).toDouble();
+        return 0;
+      });
+      hard = stored;
+      hardFlags |= stepFlags & kComparedFlags;
+    }
+    double next = 0;
+    platform::soft::statusFlags = 0;
+    const bool nextQuiet =
+        taken < steps && SoftExtended::productToDoubleQuietly(first - taken * decrement, run, &next);
+    platform::soft::statusFlags = 0;
+    if (std::memcmp(&hard, &run, 8) != 0 || hardFlags != runFlags || nextQuiet) {
+      ++failures;
+      ADD_FAILURE() << "run from " << first << " by " << -decrement << " times " << steps << " on "
+                    << std::hexfloat << start << ": took " << std::dec << taken << ", " << std::hexfloat << run
+                    << " flags " << runFlags << "; x87 " << hard << " flags " << hardFlags
+                    << (nextQuiet ? "; stopped at a quiet step" : "");
     }
   }
 }

@@ -95,6 +95,17 @@ class SoftExtended {
     return true;
   }
 
+  // A run of those steps, the factor then less by decrement each time (0
+  // for a power), up to `steps` of them, as long as each raises nothing a
+  // masked inexact does not: how many were taken, and *value after them.
+  CALCOMB_EXTENDED_OP static std::int32_t productsQuietly(std::int32_t factor, std::int32_t decrement,
+                                                          std::int32_t steps, double* value) {
+    std::uint16_t flags = 0;
+    const std::int32_t taken = soft::fast::productSteps(factor, decrement, steps, value, &flags);
+    soft::record(flags);
+    return taken;
+  }
+
   // The formatter's chain of tenths, value, value / 10, value / 100, ...,
   // each divided from the one before, while they exceed limit, each kept in
   // ring[i % ringSize] as it comes: true, and their count in *count, where

@@ -222,12 +222,96 @@ CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t
   return true;
 }
 
+// Three tenths at once, for the formatter's chain, whose every step depends
+// on the one before. A step takes a significand s to (8s + 2) / 5, or
+// (4s + 2) / 5 for s from 0xA000000000000000 on (8s / 5 or 4s / 5 rounded:
+// a fifth is never a tie). With s = 125a + b, three steps give
+// 25 c1 a + b1, 5 c1 c2 a + b2 and c1 c2 c3 a + b3, where c1, c2 and c3 are
+// the steps' 8s and 4s and b1, b2, b3 depend on b and on them alone; and
+// which of them the steps take changes with s at three places only. So
+// three steps are one division by 125 and one look-up, where single steps
+// are three divisions in a row.
+namespace tenths {
+
+inline constexpr std::uint64_t kLarge = 0xA000000000000000;
+
+constexpr std::uint64_t step(std::uint64_t s) { return static_cast<std::uint64_t>((u128{s} * (s >= kLarge ? 4 : 8) + 2) / 5); }
+
+// Which factors three steps from s take: bit 0 for the first 4, bit 1 for
+// the second, bit 2 for the third.
+constexpr int factors(std::uint64_t s) {
+  const std::uint64_t s1 = step(s);
+  return (s >= kLarge ? 1 : 0) | (s1 >= kLarge ? 2 : 0) | (step(s1) >= kLarge ? 4 : 0);
+}
+
+// The first significand from low on whose factors differ from low's.
+constexpr std::uint64_t nextChange(std::uint64_t low) {
+  std::uint64_t high = ~std::uint64_t{0};
+  if (factors(high) == factors(low)) return 0;
+  while (high - low > 1) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    (factors(middle) == factors(low) ? low : high) = middle;
+  }
+  return high;
+}
+
+// Where the factors change, over the significands from 2^63 on: the three
+// places, and the stretches between them in order.
+inline constexpr std::uint64_t kChange1 = nextChange(std::uint64_t{1} << 63);
+inline constexpr std::uint64_t kChange2 = nextChange(kChange1);
+inline constexpr std::uint64_t kChange3 = nextChange(kChange2);
+static_assert(kChange1 == kLarge && kChange2 != 0 && kChange3 != 0 && nextChange(kChange3) == 0,
+              "three places, each stretch with factors of its own");
+
+struct Stretch {
+  std::uint32_t multiplier1;  // 25 c1
+  std::uint32_t multiplier2;  // 5 c1 c2
+  int shift3;                 // c1 c2 c3 = 2^shift3
+  int drop1, drop2, drop3;    // exponent drops: 3 for a 4, 4 for an 8
+};
+
+constexpr Stretch stretchOf(std::uint64_t s) {
+  const int f = factors(s);
+  const int c1 = (f & 1) ? 4 : 8, c2 = (f & 2) ? 4 : 8, c3 = (f & 4) ? 4 : 8;
+  return {static_cast<std::uint32_t>(25 * c1), static_cast<std::uint32_t>(5 * c1 * c2),
+          std::countr_zero(static_cast<unsigned>(c1 * c2 * c3)), c1 == 4 ? 3 : 4, c2 == 4 ? 3 : 4, c3 == 4 ? 3 : 4};
+}
+
+inline constexpr Stretch kStretches[4] = {stretchOf(std::uint64_t{1} << 63), stretchOf(kChange1),
+                                          stretchOf(kChange2), stretchOf(kChange3)};
+
+// For each stretch and b: b1, b2 and b3 in bits 0, 16 and 32, and whether
+// each step is inexact in bits 48, 49 and 50 (its s, s1 or s2 not a
+// multiple of five, as b, b1 or b2 tells).
+struct Parts {
+  std::uint64_t entries[4][125];
+};
+
+constexpr Parts makeParts() {
+  Parts parts{};
+  for (int r = 0; r < 4; ++r) {
+    const int f = factors(r == 0 ? std::uint64_t{1} << 63 : r == 1 ? kChange1 : r == 2 ? kChange2 : kChange3);
+    const std::uint64_t c1 = (f & 1) ? 4 : 8, c2 = (f & 2) ? 4 : 8, c3 = (f & 4) ? 4 : 8;
+    for (std::uint64_t b = 0; b < 125; ++b) {
+      const std::uint64_t b1 = (c1 * b + 2) / 5, b2 = (c2 * b1 + 2) / 5, b3 = (c3 * b2 + 2) / 5;
+      parts.entries[r][b] = b1 | b2 << 16 | b3 << 32 | std::uint64_t{b % 5 != 0} << 48 |
+                            std::uint64_t{b1 % 5 != 0} << 49 | std::uint64_t{b2 % 5 != 0} << 50;
+    }
+  }
+  return parts;
+}
+
+inline constexpr Parts kParts = makeParts();
+
+}  // namespace tenths
+
 // The formatter's chain of tenths: value, value / 10, value / 100, ...,
 // each quotient divided from the one before, while they exceed limit, both
 // positive and normal; the i-th is handed to keep(i % ringSize, it) as it
 // comes, and *count says how many there were. The quotients then stay
 // normal, so nothing but inexact can arise, and it is set once for them
-// all.
+// all, from the divisions that were made: each quotient kept is divided
+// once.
 template <typename Keep>
 CALCOMB_EXTENDED_OP bool tenthsAbove(Bits value, Bits limit, int ringSize, Keep keep, std::int32_t* count,
                                      std::uint16_t* flags) {
@@ -239,19 +323,39 @@ CALCOMB_EXTENDED_OP bool tenthsAbove(Bits value, Bits limit, int ringSize, Keep 
   int exponent = exponentOf(value);
   const std::uint64_t limitSignificand = limit.significand;
   const int limitExponent = exponentOf(limit);
-  bool inexact = false;
+  const auto above = [&](std::uint64_t s, int e) { return e > limitExponent || (e == limitExponent && s > limitSignificand); };
+  std::uint64_t inexact = 0;
   std::int32_t taken = 0;
   int slot = 0;  // taken % ringSize, without a division in this hot loop
-  while (exponent > limitExponent || (exponent == limitExponent && significand > limitSignificand)) {
-    keep(slot, Bits{significand, static_cast<std::uint16_t>(exponent)});
+  const auto take = [&](std::uint64_t s, int e) {
+    keep(slot, Bits{s, static_cast<std::uint16_t>(e)});
     slot = slot + 1 == ringSize ? 0 : slot + 1;
     ++taken;
-    bool dropped;
-    exponent -= tenth(significand, &significand, &dropped);
-    inexact |= dropped;
+  };
+  while (above(significand, exponent)) {
+    take(significand, exponent);
+    const std::uint64_t a = significand / 125;
+    const std::uint64_t b = significand - a * 125;
+    const int r = static_cast<int>(significand >= tenths::kChange1) + static_cast<int>(significand >= tenths::kChange2) +
+                  static_cast<int>(significand >= tenths::kChange3);
+    const tenths::Stretch& stretch = tenths::kStretches[r];
+    const std::uint64_t parts = tenths::kParts.entries[r][b];
+    const std::uint64_t s1 = a * stretch.multiplier1 + (parts & 0xFFFF);
+    const int e1 = exponent - stretch.drop1;
+    inexact |= parts >> 48 & 1;
+    if (!above(s1, e1)) break;
+    take(s1, e1);
+    const std::uint64_t s2 = a * stretch.multiplier2 + (parts >> 16 & 0xFFFF);
+    const int e2 = e1 - stretch.drop2;
+    inexact |= parts >> 49 & 1;
+    if (!above(s2, e2)) break;
+    take(s2, e2);
+    significand = (a << stretch.shift3) + (parts >> 32 & 0xFFFF);
+    exponent = e2 - stretch.drop3;
+    inexact |= parts >> 50 & 1;
   }
   *count = taken;
-  *flags |= inexactIf(inexact);
+  *flags |= inexactIf(inexact != 0);
   return true;
 }
 
@@ -418,25 +522,29 @@ CALCOMB_EXTENDED_OP bool productToDouble(std::int32_t factor, std::uint64_t valu
 // did; so does a tie itself, 54 bits, which the first rounding keeps. A
 // product within that margin of a tie, one just below a power of two, and
 // values far out in the range are left to the step above. From one step to
-// the next, the dependent work is one multiplication.
-CALCOMB_EXTENDED_OP bool productToDoubleByDoubles(std::int32_t factor, double value, double* result,
-                                                  std::uint16_t* flags) {
-  // Doubles rounded once to 53 bits: not so where they are evaluated wider.
-  if constexpr (FLT_EVAL_METHOD != 0) return false;
-  constexpr std::int32_t kLargestFactor = (1 << 26) - 1;
+// the next, the dependent work is one multiplication. The three routines
+// below: where it applies, the step itself, and both with the control word.
+inline constexpr std::int32_t kLargestDoubleFactor = (1 << 26) - 1;
+
+// Where the step above may be taken in doubles: a factor below 2^26 and a
+// value far from the ends of the range, so that both halves of the value
+// and every product are normal and finite, and no step raises but inexact,
+// here or on the x87. Doubles rounded once to 53 bits, too: not so where
+// they are evaluated wider.
+CALCOMB_EXTENDED_OP bool doubleStepApplies(std::int32_t factor, double value) {
+  const std::uint64_t exponent = (std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF;
+  return FLT_EVAL_METHOD == 0 && factor != 0 && factor >= -kLargestDoubleFactor && factor <= kLargestDoubleFactor &&
+         exponent >= 64 && exponent <= 1984;
+}
+
+// The step in doubles, where it applies: false where the product lies too
+// near a tie or just below a power of two.
+CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* result, bool* inexact) {
   constexpr std::uint64_t kExponentField = 0x7FF0000000000000;
   constexpr std::uint64_t kFractionField = 0x000FFFFFFFFFFFFF;
-  const std::uint64_t valueBits = std::bit_cast<std::uint64_t>(value);
-  const std::uint64_t valueExponent = (valueBits & kExponentField) >> 52;
-  // Both halves of the value and every product normal and finite, far from
-  // the ends of the range: no step raises but inexact, here or on the x87.
-  if (!nearestEven64() || factor == 0 || factor < -kLargestFactor || factor > kLargestFactor ||
-      valueExponent < 64 || valueExponent > 1984) {
-    return false;
-  }
   const auto whole = static_cast<double>(factor);
   const double product = whole * value;
-  const double high = std::bit_cast<double>(valueBits & ~std::uint64_t{0x7FFFFFF});
+  const double high = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~std::uint64_t{0x7FFFFFF});
   const double low = value - high;
   // Separate statements: a compiler may fuse a product into the sum after
   // it, which is exact here either way, but not across statements.
@@ -445,10 +553,9 @@ CALCOMB_EXTENDED_OP bool productToDoubleByDoubles(std::int32_t factor, double va
   const double highError = highProduct - product;
   const double error = highError + lowProduct;
   const std::uint64_t productBits = std::bit_cast<std::uint64_t>(product);
-  const std::uint64_t productExponent = (productBits & kExponentField) >> 52;
   // Half a unit of the product, and that less 2^-11 of a unit. An exact tie
   // is no trouble: 54 bits, which the first rounding keeps as they are.
-  const double half = std::bit_cast<double>((productExponent - 53) << 52);
+  const double half = std::bit_cast<double>((productBits & kExponentField) - (std::uint64_t{53} << 52));
   const double margin = half * (1 - 0x1p-10);
   const bool towardZero = (error < 0) != (product < 0);
   if (!(std::fabs(error) < margin || std::fabs(error) == half) ||
@@ -456,8 +563,50 @@ CALCOMB_EXTENDED_OP bool productToDoubleByDoubles(std::int32_t factor, double va
     return false;
   }
   *result = product;
-  *flags |= inexactIf(error != 0);
+  *inexact = error != 0;
   return true;
+}
+
+CALCOMB_EXTENDED_OP bool productToDoubleByDoubles(std::int32_t factor, double value, double* result,
+                                                  std::uint16_t* flags) {
+  bool inexact;
+  if (!nearestEven64() || !doubleStepApplies(factor, value) || !doubleStep(factor, value, result, &inexact)) {
+    return false;
+  }
+  *flags |= inexactIf(inexact);
+  return true;
+}
+
+// A run of the dialogue's steps: value := factor * value, the factor then
+// less by decrement, up to `steps` of them, each in doubles where that
+// gives it and else as productToDouble does, while none raises but
+// inexact: how many were taken. The flags are gathered for the whole run,
+// and the control word read once.
+CALCOMB_EXTENDED_OP std::int32_t productSteps(std::int32_t factor, std::int32_t decrement, std::int32_t steps,
+                                              double* value, std::uint16_t* flags) {
+  if (!nearestEven64()) return 0;
+  double current = *value;
+  bool inexact = false;
+  std::int64_t next = factor;
+  std::int32_t taken = 0;
+  for (; taken < steps && next >= INT32_MIN && next <= INT32_MAX; ++taken, next -= decrement) {
+    const auto whole = static_cast<std::int32_t>(next);
+    double product;
+    bool dropped;
+    if (doubleStepApplies(whole, current) && doubleStep(whole, current, &product, &dropped)) {
+      current = product;
+      inexact |= dropped;
+      continue;
+    }
+    std::uint64_t bits;
+    std::uint16_t stepFlags = 0;
+    if (!productToDouble(whole, std::bit_cast<std::uint64_t>(current), &bits, &stepFlags)) break;
+    current = std::bit_cast<double>(bits);
+    inexact |= stepFlags != 0;
+  }
+  *value = current;
+  *flags |= inexactIf(inexact);
+  return taken;
 }
 
 // Toward zero whatever the rounding, as the exact routine; inexact masked.

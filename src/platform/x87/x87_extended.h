@@ -75,6 +75,9 @@ class X87Extended {
   // The unit's own three steps are as fast as any shortcut: the caller
   // always computes the step itself.
   CALCOMB_EXTENDED_OP static bool productToDoubleQuietly(std::int32_t, double, double*) { return false; }
+  CALCOMB_EXTENDED_OP static std::int32_t productsQuietly(std::int32_t, std::int32_t, std::int32_t, double*) {
+    return 0;
+  }
   CALCOMB_EXTENDED_OP static bool tenthsQuietly(X87Extended, X87Extended, X87Extended*, int, std::int32_t*) {
     return false;
   }
