@@ -110,7 +110,7 @@ CALCOMB_IN_MENU_FRAME void readValues(Values values) {
 // value := factor * value: the product rounded to 64 bits, then stored as a
 // double. A store that overflows traps right here, at this step.
 CALCOMB_IN_MENU_FRAME void multiplyStep(std::int32_t factor, double& value) {
-  value = (Extended::fromInt32(factor) * Extended::fromDouble(value)).toDouble();
+  value = Extended::productToDouble(factor, value);
 }
 
 // One of a calculation's products, value := factor * value at each step,

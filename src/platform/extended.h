@@ -12,7 +12,9 @@
 //   signBit(), biasedExponent(), magnitude(), truncated() (toward zero, on the
 //   bits), toInt32() (toward zero), toDouble() (the store's rounding; an
 //   overflow raises here), + - * /, < > <= >= (unordered raises invalid),
-//   == != (only a signalling NaN raises), and shortcuts that answer false
+//   == != (only a signalling NaN raises), productToDouble(factor, value),
+//   fromInt32(factor) * fromDouble(value) stored as a double in one (what it
+//   raises, it raises where it stands), and shortcuts that answer false
 //   where the caller must compute the steps itself, and otherwise raise
 //   nothing: productToDoubleQuietly(factor, value, result), fromInt32(factor)
 //   * fromDouble(value) stored as a double, and productsQuietly(factor,

@@ -423,11 +423,30 @@ void nearTie(Random& random, std::int32_t* factor, std::uint64_t* significand) {
   }
 }
 
+// A factor and a double significand whose product lies just below a power
+// of two, by nearly half the spacing of the doubles there: the product
+// rounds to the power of two, with an error smaller than half its own unit
+// but near a tie in the binade below.
+void belowPowerOfTwo(Random& random, std::int32_t* factor, std::uint64_t* significand) {
+  for (;;) {
+    const auto whole = static_cast<std::uint32_t>(random.next() >> 43) | 1 | (1u << 20);  // 21 bits
+    const unsigned __int128 power = static_cast<unsigned __int128>(1) << 73;
+    const auto value = static_cast<std::uint64_t>(power / whole);
+    const auto rest = static_cast<std::uint64_t>(power % whole);  // the product is 2^73 - rest
+    if (rest < (std::uint64_t{1} << 19) && rest > (std::uint64_t{1} << 19) - 512) {
+      *factor = static_cast<std::int32_t>(whole);
+      *significand = value;
+      return;
+    }
+  }
+}
+
 // The dialogue's step, value := factor * value: the type's quiet routine,
 // where it takes the step, against the x87's load, multiply and store. Odd
 // significands of every length and odd factors make products that end
 // exactly at each bit, ties for both roundings among them; an eighth are
-// near ties, which only the first rounding makes ties.
+// near ties, which only the first rounding makes ties, and some more lie
+// just below a power of two, near a tie of the binade below.
 TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
   const long pairs = pairsPerOperation();
   Random random(1715);
@@ -457,6 +476,10 @@ TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
         std::uint64_t nearTieSignificand;
         nearTie(random, &factor, &nearTieSignificand);
         valueBits = (valueBits & 0xFFF0000000000000) | (nearTieSignificand & 0xFFFFFFFFFFFFF);
+      } else if (random.below(64) == 0) {
+        std::uint64_t belowSignificand;
+        belowPowerOfTwo(random, &factor, &belowSignificand);
+        valueBits = (valueBits & 0xFFF0000000000000) | (belowSignificand & 0xFFFFFFFFFFFFF);
       }
       if (random.next() & 1) factor = factor == INT32_MIN ? factor : -factor;
       factorIn = factor;

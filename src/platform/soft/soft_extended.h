@@ -80,6 +80,16 @@ class SoftExtended {
     return result;
   }
 
+  // fromInt32(factor) * fromDouble(value) stored as a double, in one: the
+  // three steps in a routine of their own, and what they raise raised here.
+  // Small where it stands, for the steps that the quiet routines leave.
+  CALCOMB_EXTENDED_OP static double productToDouble(std::int32_t factor, double value) {
+    std::uint16_t flags = 0;
+    const std::uint64_t bits = exactProductToDouble(factor, value, &flags);
+    soft::check(flags);
+    return std::bit_cast<double>(bits);
+  }
+
   // factor * value rounded to the type and stored as a double, where that
   // raises nothing a masked inexact does not: true, and the double in
   // *result; false, and nothing done, where the caller must compute the step
@@ -131,20 +141,19 @@ class SoftExtended {
     return true;
   }
 
+  // Sums exact without a shift, and products by ten, the formatter's steps,
+  // inline; any other sum, product or quotient in a routine of its own,
+  // which keeps the routines that compute small.
   CALCOMB_EXTENDED_OP friend SoftExtended operator+(SoftExtended a, SoftExtended b) {
-    std::uint16_t flags = 0;
     soft::Bits sum;
-    if (soft::fast::add(a.bits_, b.bits_, false, &sum, &flags)) return fromFastPath(sum, flags);
-    return a.exact(soft::add, b);
+    if (soft::fast::addExactly(a.bits_, b.bits_, false, &sum)) return SoftExtended(sum);
+    return a.exact(added, b);
   }
   CALCOMB_EXTENDED_OP friend SoftExtended operator-(SoftExtended a, SoftExtended b) {
-    std::uint16_t flags = 0;
     soft::Bits difference;
-    if (soft::fast::add(a.bits_, b.bits_, true, &difference, &flags)) return fromFastPath(difference, flags);
-    return a.exact(soft::subtract, b);
+    if (soft::fast::addExactly(a.bits_, b.bits_, true, &difference)) return SoftExtended(difference);
+    return a.exact(subtracted, b);
   }
-  // Products and quotients by ten, the formatter's steps, inline; any other
-  // in a routine of its own, which keeps the routines that compute small.
   CALCOMB_EXTENDED_OP friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
     std::uint16_t flags = 0;
     soft::Bits product;
@@ -154,12 +163,7 @@ class SoftExtended {
     }
     return a.exact(multiplied, b);
   }
-  CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
-    std::uint16_t flags = 0;
-    soft::Bits quotient;
-    if (soft::fast::divideByTen<>(a.bits_, b.bits_, &quotient, &flags)) return fromFastPath(quotient, flags);
-    return a.exact(divided, b);
-  }
+  CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return a.exact(divided, b); }
 
   // Ordering comparisons signal on any NaN, as FCOMI does; equality only on
   // a signalling one, as FUCOMI does.
@@ -187,8 +191,18 @@ class SoftExtended {
 
   using Operation = soft::Bits (*)(soft::Bits, soft::Bits, std::uint16_t, std::uint16_t*);
 
-  // A product or quotient by its fast path where there is one, else
+  // A sum, product or quotient by its fast path where there is one, else
   // exactly: only computed, as the exact routines are.
+  static soft::Bits added(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
+    soft::Bits sum;
+    if (soft::fast::add(a, b, false, &sum, flags)) return sum;
+    return soft::add(a, b, controlWord, flags);
+  }
+  static soft::Bits subtracted(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
+    soft::Bits difference;
+    if (soft::fast::add(a, b, true, &difference, flags)) return difference;
+    return soft::subtract(a, b, controlWord, flags);
+  }
   static soft::Bits multiplied(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
     soft::Bits product;
     if (soft::fast::multiply(a, b, &product, flags)) return product;
@@ -196,7 +210,8 @@ class SoftExtended {
   }
   static soft::Bits divided(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
     soft::Bits quotient;
-    if (soft::fast::divideByPowerOfTwo(a, b, &quotient) || soft::fast::divide(a, b, &quotient, flags)) {
+    if (soft::fast::divideByTen<>(a, b, &quotient, flags) || soft::fast::divideByPowerOfTwo(a, b, &quotient) ||
+        soft::fast::divide(a, b, &quotient, flags)) {
       return quotient;
     }
     return soft::divide(a, b, controlWord, flags);
@@ -210,6 +225,12 @@ class SoftExtended {
                                               std::uint16_t aSignExponent, std::uint64_t bSignificand,
                                               std::uint16_t bSignExponent, std::uint16_t* flags) {
     return operation({aSignificand, aSignExponent}, {bSignificand, bSignExponent}, soft::controlWord, flags);
+  }
+  [[gnu::noinline]] static std::uint64_t exactProductToDouble(std::int32_t factor, double value,
+                                                              std::uint16_t* flags) {
+    const soft::Bits widened = soft::fromDouble(std::bit_cast<std::uint64_t>(value), flags);
+    const soft::Bits product = multiplied(soft::fromInt32(factor), widened, soft::controlWord, flags);
+    return soft::toDouble(product, soft::controlWord, flags);
   }
   [[gnu::noinline]] static int exactCompare(std::uint64_t aSignificand, std::uint16_t aSignExponent,
                                             std::uint64_t bSignificand, std::uint16_t bSignExponent,

@@ -87,9 +87,12 @@ CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result, std::uint16_t* f
   return roundNormal(signOf(a) != signOf(b), exponent, high, low, result, flags);
 }
 
-// a + b, or a - b with negate: exact in 128 bits when the exponents are
-// less than 64 apart.
-CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uint16_t* flags) {
+// The sums that are exact without any shift, inline wherever a sum
+// stands: with a zero, and the formatter's steps, a value less its whole
+// part or a quotient less the digits before it, two normal operands of one
+// binade and (once b is negated for a difference) opposite signs. False
+// for any other, which `add` below takes.
+CALCOMB_EXTENDED_OP bool addExactly(Bits a, Bits b, bool negate, Bits* result) {
   if (!nearestEven64()) return false;
   if (isNormal(a) && isZero(b)) {  // exact, and already rounded
     *result = a;
@@ -99,7 +102,26 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
     *result = negate ? negated(b) : b;
     return true;
   }
-  if (!isNormal(a) || !isNormal(b)) return false;
+  if (!isNormal(a) || !isNormal(b) || exponentOf(a) != exponentOf(b) || (signOf(a) != signOf(b)) == negate) {
+    return false;
+  }
+  const bool aLarger = a.significand >= b.significand;
+  const std::uint64_t difference = aLarger ? a.significand - b.significand : b.significand - a.significand;
+  if (difference == 0) {
+    *result = pack(false, 0, 0);  // +0 to nearest
+    return true;
+  }
+  const int shift = std::countl_zero(difference);
+  if (exponentOf(a) - shift < 1) return false;
+  *result = pack(aLarger ? signOf(a) : signOf(b) != negate, exponentOf(a) - shift, difference << shift);
+  return true;
+}
+
+// a + b, or a - b with negate: the cases above, and any other exact in 128
+// bits, when the exponents are less than 64 apart.
+CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uint16_t* flags) {
+  if (addExactly(a, b, negate, result)) return true;
+  if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
   if (negate) b = negated(b);
   if (exponentOf(a) < exponentOf(b) || (exponentOf(a) == exponentOf(b) && a.significand < b.significand)) {
     Bits larger = b;
@@ -107,19 +129,6 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
     a = larger;
   }
   const int distance = exponentOf(a) - exponentOf(b);
-  if (distance == 0 && signOf(a) != signOf(b)) {
-    // The formatter's steps (a value less its whole part, a quotient less
-    // the digits before it): within one binade the difference is exact.
-    std::uint64_t difference = a.significand - b.significand;
-    if (difference == 0) {
-      *result = pack(false, 0, 0);  // +0 to nearest
-      return true;
-    }
-    int shift = std::countl_zero(difference);
-    if (exponentOf(a) - shift < 1) return false;
-    *result = pack(signOf(a), exponentOf(a) - shift, difference << shift);
-    return true;
-  }
   if (distance >= 64) return false;
   // a * 2^63 and b * 2^(63 - distance) in two words each, and their sum or
   // difference: in 64-bit words, since a 128-bit shift by a variable
@@ -519,9 +528,12 @@ CALCOMB_EXTENDED_OP bool productToDouble(std::int32_t factor, std::uint64_t valu
 // and the sum that make e). The product rounded first to 64 bits moves at
 // most 2^-12 of p's unit from p + e, so while |e| stays below half a unit by
 // more than that, rounding it again to 53 bits gives p, as the one rounding
-// did; so does a tie itself, 54 bits, which the first rounding keeps. A
-// product within that margin of a tie, one just below a power of two, and
-// values far out in the range are left to the step above. From one step to
+// did; so does a tie itself, 54 bits, which the first rounding keeps. (A
+// product just below a power of two has half a unit of the binade below
+// for its margin: it is rounded to the power of two only from above that
+// binade's tie, and a first rounding onto the tie makes it even, the power
+// of two, again.) A product within the margin of a tie and values far out
+// in the range are left to the step above. From one step to
 // the next, the dependent work is one multiplication. The three routines
 // below: where it applies, the step itself, and both with the control word.
 inline constexpr std::int32_t kLargestDoubleFactor = (1 << 26) - 1;
@@ -538,10 +550,10 @@ CALCOMB_EXTENDED_OP bool doubleStepApplies(std::int32_t factor, double value) {
 }
 
 // The step in doubles, where it applies: false where the product lies too
-// near a tie or just below a power of two.
+// near a tie. The check compares the doubles' bits as integers, which order
+// positive doubles as their values.
 CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* result, bool* inexact) {
   constexpr std::uint64_t kExponentField = 0x7FF0000000000000;
-  constexpr std::uint64_t kFractionField = 0x000FFFFFFFFFFFFF;
   const auto whole = static_cast<double>(factor);
   const double product = whole * value;
   const double high = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~std::uint64_t{0x7FFFFFF});
@@ -553,17 +565,14 @@ CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* r
   const double highError = highProduct - product;
   const double error = highError + lowProduct;
   const std::uint64_t productBits = std::bit_cast<std::uint64_t>(product);
-  // Half a unit of the product, and that less 2^-11 of a unit. An exact tie
-  // is no trouble: 54 bits, which the first rounding keeps as they are.
-  const double half = std::bit_cast<double>((productBits & kExponentField) - (std::uint64_t{53} << 52));
-  const double margin = half * (1 - 0x1p-10);
-  const bool towardZero = (error < 0) != (product < 0);
-  if (!(std::fabs(error) < margin || std::fabs(error) == half) ||
-      ((productBits & kFractionField) == 0 && towardZero && error != 0)) {
-    return false;
-  }
+  const std::uint64_t errorBits = std::bit_cast<std::uint64_t>(error) & ~(std::uint64_t{1} << 63);  // |e|
+  // Half a unit of the product; 2^43 less in the bits is that less 2^-11 of
+  // a unit. An exact tie is no trouble: 54 bits, which the first rounding
+  // keeps as they are.
+  const std::uint64_t half = (productBits & kExponentField) - (std::uint64_t{53} << 52);
+  if (!(errorBits < half - (std::uint64_t{1} << 43) || errorBits == half)) return false;
   *result = product;
-  *inexact = error != 0;
+  *inexact = errorBits != 0;
   return true;
 }
 

@@ -72,6 +72,10 @@ class X87Extended {
     return result;
   }
 
+  CALCOMB_EXTENDED_OP static double productToDouble(std::int32_t factor, double value) {
+    return (fromInt32(factor) * fromDouble(value)).toDouble();
+  }
+
   // The unit's own three steps are as fast as any shortcut: the caller
   // always computes the step itself.
   CALCOMB_EXTENDED_OP static bool productToDoubleQuietly(std::int32_t, double, double*) { return false; }
