@@ -13,7 +13,7 @@ namespace console {
 // last one overlapping the one before. The texts are tens of bytes, and a
 // WebAssembly engine's copy of memory is a call out of the module that
 // costs more than such a text; no loop but the one over whole words, which
-// no compiler turns back into that call.
+// the WebAssembly build keeps a loop (it turns no loop into that call).
 inline void copyShort(void* to, const void* from, std::size_t count) {
   auto* target = static_cast<unsigned char*>(to);
   const auto* source = static_cast<const unsigned char*>(from);
@@ -35,12 +35,41 @@ inline void copyShort(void* to, const void* from, std::size_t count) {
   }
 }
 
+// Sets count bytes to c in the same few moves, a word of copies of c.
+inline void fillShort(void* to, unsigned char c, std::size_t count) {
+  auto* target = static_cast<unsigned char*>(to);
+  const std::uint64_t pattern = 0x0101010101010101u * c;
+  auto put = [&](std::size_t at, auto word) {
+    word = static_cast<decltype(word)>(pattern);
+    std::memcpy(target + at, &word, sizeof word);
+  };
+  if (count >= 8) {
+    for (std::size_t at = 0; at + 8 < count; at += 8) put(at, std::uint64_t{});
+    put(count - 8, std::uint64_t{});
+  } else if (count >= 4) {
+    put(0, std::uint32_t{});
+    put(count - 4, std::uint32_t{});
+  } else if (count >= 2) {
+    put(0, std::uint16_t{});
+    put(count - 2, std::uint16_t{});
+  } else if (count == 1) {
+    target[0] = c;
+  }
+}
+
 class ShortText {
  public:
   static constexpr std::size_t kCapacity = 255;
 
   ShortText() = default;
   explicit ShortText(std::string_view text) { append(text); }
+  // Only the bytes in use are copied: the texts are short, the buffer is not.
+  ShortText(const ShortText& other) : size_(other.size_) { copyShort(chars_, other.chars_, size_); }
+  ShortText& operator=(const ShortText& other) {
+    size_ = other.size_;
+    copyShort(chars_, other.chars_, size_);
+    return *this;
+  }
 
   std::size_t size() const { return size_; }
   std::string_view view() const { return {chars_, size_}; }
@@ -53,18 +82,25 @@ class ShortText {
     copyShort(chars_ + size_, text.data(), n);
     size_ += n;
   }
-  void push(char c) { append(std::string_view(&c, 1)); }
+  void push(char c) {
+    if (size_ < kCapacity) chars_[size_++] = c;
+  }
 
   // Inserts count copies of c before index (0-based), keeping the capacity.
+  // The bytes after it move by way of a copy, in the moves of copyShort.
   void insert(std::size_t index, std::size_t count, char c) {
     if (index > size_) index = size_;
     if (count > kCapacity - size_) count = kCapacity - size_;
-    std::memmove(chars_ + index + count, chars_ + index, size_ - index);
-    std::memset(chars_ + index, c, count);
+    char rest[kCapacity];
+    copyShort(rest, chars_ + index, size_ - index);
+    fillShort(chars_ + index, static_cast<unsigned char>(c), count);
+    copyShort(chars_ + index + count, rest, size_ - index);
     size_ += count;
   }
   void erase(std::size_t index) {
-    std::memmove(chars_ + index, chars_ + index + 1, size_ - index - 1);
+    char rest[kCapacity];
+    copyShort(rest, chars_ + index + 1, size_ - index - 1);
+    copyShort(chars_ + index, rest, size_ - index - 1);
     --size_;
   }
   void truncate(std::size_t size) {

@@ -31,18 +31,19 @@ void append(TextStream& stream, const char* source, std::uint32_t count) {
       copyShort(stream.buffer + stream.pending, source, n);
       source += n;
     } else {
-      std::memset(stream.buffer + stream.pending, ' ', n);
+      fillShort(stream.buffer + stream.pending, ' ', n);
     }
     stream.pending += n;
   };
-  std::uint32_t free = TextStream::kBufferSize - stream.pending;
-  while (count > free) {
-    put(free);
+  // One place that puts bytes, so that it stays inline.
+  for (;;) {
+    const std::uint32_t free = TextStream::kBufferSize - stream.pending;
+    const std::uint32_t n = count < free ? count : free;
+    put(n);
+    if (n == count) return;
     flushOutput(stream);
-    count -= free;
-    free = TextStream::kBufferSize - stream.pending;
+    count -= n;
   }
-  put(count);
 }
 
 // The state check shared by the output operations; false when they must stop.
