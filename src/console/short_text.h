@@ -87,20 +87,16 @@ class ShortText {
   }
 
   // Inserts count copies of c before index (0-based), keeping the capacity.
-  // The bytes after it move by way of a copy, in the moves of copyShort.
+  // The few bytes after it move one by one, as erase moves them.
   void insert(std::size_t index, std::size_t count, char c) {
     if (index > size_) index = size_;
     if (count > kCapacity - size_) count = kCapacity - size_;
-    char rest[kCapacity];
-    copyShort(rest, chars_ + index, size_ - index);
+    for (std::size_t at = size_; at > index; --at) chars_[at - 1 + count] = chars_[at - 1];
     fillShort(chars_ + index, static_cast<unsigned char>(c), count);
-    copyShort(chars_ + index + count, rest, size_ - index);
     size_ += count;
   }
   void erase(std::size_t index) {
-    char rest[kCapacity];
-    copyShort(rest, chars_ + index + 1, size_ - index - 1);
-    copyShort(chars_ + index, rest, size_ - index - 1);
+    for (std::size_t at = index; at + 1 < size_; ++at) chars_[at] = chars_[at + 1];
     --size_;
   }
   void truncate(std::size_t size) {
