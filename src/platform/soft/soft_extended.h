@@ -144,14 +144,22 @@ class SoftExtended {
   // Sums exact without a shift, and products by ten, the formatter's steps,
   // inline; any other sum, product or quotient in a routine of its own,
   // which keeps the routines that compute small.
+  // A sum of two constants (the formatter's thresholds) inline all the
+  // same: the compiler computes it, and only the control word is read.
   CALCOMB_EXTENDED_OP friend SoftExtended operator+(SoftExtended a, SoftExtended b) {
     soft::Bits sum;
     if (soft::fast::addExactly(a.bits_, b.bits_, false, &sum)) return SoftExtended(sum);
+    std::uint16_t flags = 0;
+    if (bothConstant(a, b) && soft::fast::add(a.bits_, b.bits_, false, &sum, &flags)) return fromFastPath(sum, flags);
     return a.exact(added, b);
   }
   CALCOMB_EXTENDED_OP friend SoftExtended operator-(SoftExtended a, SoftExtended b) {
     soft::Bits difference;
     if (soft::fast::addExactly(a.bits_, b.bits_, true, &difference)) return SoftExtended(difference);
+    std::uint16_t flags = 0;
+    if (bothConstant(a, b) && soft::fast::add(a.bits_, b.bits_, true, &difference, &flags)) {
+      return fromFastPath(difference, flags);
+    }
     return a.exact(subtracted, b);
   }
   CALCOMB_EXTENDED_OP friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
@@ -182,6 +190,12 @@ class SoftExtended {
 
  private:
   CALCOMB_EXTENDED_OP explicit SoftExtended(soft::Bits bits) : bits_(bits) {}
+
+  // Whether the compiler knows both operands' bits where this is inlined.
+  CALCOMB_EXTENDED_OP static bool bothConstant(SoftExtended a, SoftExtended b) {
+    return __builtin_constant_p(a.bits_.significand) && __builtin_constant_p(a.bits_.signExponent) &&
+           __builtin_constant_p(b.bits_.significand) && __builtin_constant_p(b.bits_.signExponent);
+  }
 
   // A fast path's result: only inexact can arise there, and it is masked.
   CALCOMB_EXTENDED_OP static SoftExtended fromFastPath(soft::Bits result, std::uint16_t flags) {
