@@ -67,11 +67,11 @@ void openStream(TextStream& stream, platform::Handle handle, StreamMode mode) {
 TextStream& standardInput() { return inputStream; }
 TextStream& standardOutput() { return outputStream; }
 
-void writeText(TextStream& stream, std::string_view text, std::int32_t width) {
+void writeText(TextStream& stream, const char* text, std::size_t length, std::int32_t width) {
   if (!readyForOutput(stream)) return;
-  auto length = static_cast<std::int32_t>(text.size());
-  if (width > length) append(stream, nullptr, static_cast<std::uint32_t>(width - length));
-  append(stream, text.data(), static_cast<std::uint32_t>(text.size()));
+  auto signedLength = static_cast<std::int32_t>(length);
+  if (width > signedLength) append(stream, nullptr, static_cast<std::uint32_t>(width - signedLength));
+  append(stream, text, static_cast<std::uint32_t>(length));
 }
 
 void writeInteger(TextStream& stream, std::int32_t value, std::int32_t width) {

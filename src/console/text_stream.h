@@ -4,6 +4,7 @@
 // ioResult is non-zero.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -41,7 +42,12 @@ void readLineEnd(TextStream& stream);
 // Appends text, or value in decimal, right-aligned in a field of width
 // characters by leading blanks; never cut. The dialogue and the report
 // write with no field at all.
-void writeText(TextStream& stream, std::string_view text, std::int32_t width = 0);
+void writeText(TextStream& stream, const char* text, std::size_t length, std::int32_t width);
+inline void writeText(TextStream& stream, std::string_view text, std::int32_t width = 0) {
+  // The text's address and length as two arguments: a view by value goes
+  // through memory on 32-bit WebAssembly, at every call of the dialogue's.
+  writeText(stream, text.data(), text.size(), width);
+}
 void writeInteger(TextStream& stream, std::int32_t value, std::int32_t width = 0);
 // Ends the line (CR LF) and writes the stream out.
 void writeLineEnd(TextStream& stream);
