@@ -141,11 +141,11 @@ class SoftExtended {
     return true;
   }
 
-  // Sums exact without a shift, and products by ten, the formatter's steps,
-  // inline; any other sum, product or quotient in a routine of its own,
-  // which keeps the routines that compute small.
-  // A sum of two constants (the formatter's thresholds) inline all the
-  // same: the compiler computes it, and only the control word is read.
+  // Sums exact without a shift and products by ten, the formatter's steps,
+  // inline, and sums of two constants (the formatter's thresholds), which
+  // the compiler computes, leaving only the control word to read; any other
+  // sum, product or quotient in a routine of its own, which keeps the
+  // routines that compute small.
   CALCOMB_EXTENDED_OP friend SoftExtended operator+(SoftExtended a, SoftExtended b) {
     soft::Bits sum;
     if (soft::fast::addExactly(a.bits_, b.bits_, false, &sum)) return SoftExtended(sum);
