@@ -17,19 +17,40 @@ using console::writeLineEnd;
 using console::writeText;
 
 // Every length the word moves treat apart, and no byte past the end touched.
-TEST(CopyShort, CopiesExactlyCountBytes) {
+TEST(CopyShort, CopiesAndFillsExactlyCountBytes) {
   for (std::size_t count = 0; count <= 40; ++count) {
     unsigned char from[48];
     unsigned char to[48];
+    unsigned char filled[48];
     for (std::size_t i = 0; i < sizeof from; ++i) {
       from[i] = static_cast<unsigned char>(i + 1);
       to[i] = 0xEE;
+      filled[i] = 0xEE;
     }
     console::copyShort(to, from, count);
+    console::fillShort(filled, ' ', count);
     for (std::size_t i = 0; i < sizeof to; ++i) {
       ASSERT_EQ(to[i], i < count ? from[i] : 0xEE) << "count " << count << ", byte " << i;
+      ASSERT_EQ(filled[i], i < count ? ' ' : 0xEE) << "fill, count " << count << ", byte " << i;
     }
   }
+}
+
+// Inserts move the bytes after the place, and insert no more than the
+// capacity leaves room for; erases close the gap; a copy is the same text.
+TEST(ShortTextEdits, InsertAndEraseKeepTheRest) {
+  console::ShortText text("12345678901234567890");
+  text.insert(3, 12, '0');
+  EXPECT_EQ(text.view(), "12300000000000045678901234567890");
+  text.erase(0);
+  EXPECT_EQ(text.view(), "2300000000000045678901234567890");
+  console::ShortText copy = text;
+  EXPECT_EQ(copy.view(), text.view());
+  console::ShortText full(std::string(250, 'x'));
+  full.insert(1, 40, '.');
+  EXPECT_EQ(full.size(), console::ShortText::kCapacity);
+  EXPECT_EQ(full.view().substr(0, 7), "x.....x");
+  EXPECT_EQ(full.view().substr(250), "xxxxx");
 }
 
 TEST(FormatInteger, Values) {
