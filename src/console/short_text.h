@@ -87,8 +87,9 @@ class ShortText {
   }
 
   // Inserts count copies of c before index (0-based), keeping the capacity.
-  // The few bytes after it move one by one, as erase moves them.
-  void insert(std::size_t index, std::size_t count, char c) {
+  // The few bytes after it move one by one, as erase moves them. Once for
+  // all its callers: a few times a text.
+  [[gnu::noinline]] void insert(std::size_t index, std::size_t count, char c) {
     if (index > size_) index = size_;
     if (count > kCapacity - size_) count = kCapacity - size_;
     for (std::size_t at = size_; at > index; --at) chars_[at - 1 + count] = chars_[at - 1];

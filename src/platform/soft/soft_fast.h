@@ -481,7 +481,9 @@ CALCOMB_EXTENDED_OP bool toDouble(Bits a, std::uint64_t* result, std::uint16_t* 
 // multiply and toDouble give together, where the double that comes out is
 // normal. The product of a 53-bit and a 32-bit significand is two 64-bit
 // products; both roundings are done on it as the two instructions do them.
-CALCOMB_EXTENDED_OP bool productToDouble(std::int32_t factor, std::uint64_t value, std::uint64_t* result,
+// A routine of its own: the step in doubles below takes nearly every step,
+// and this one only computes.
+[[gnu::noinline]] inline bool productToDouble(std::int32_t factor, std::uint64_t value, std::uint64_t* result,
                                          std::uint16_t* flags) {
   const int valueExponent = static_cast<int>((value >> 52) & 0x7FF);
   if (!nearestEven64() || factor == 0 || valueExponent == 0 || valueExponent == 0x7FF) return false;
