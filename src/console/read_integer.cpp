@@ -51,12 +51,13 @@ bool atEndOfInput(const TextStream& stream) {
   return exhausted(stream) || current(stream) == kCtrlZ;
 }
 
-}  // namespace
-
 // Sign, optional base prefix ($ hex, % binary, & octal, 0x/0X hex), digits.
 // Decimal tokens are limited to the signed 32-bit range, prefixed ones to 32
-// bits of any pattern: "$FFFFFFFF" is -1 and "-$FFFFFFFF" is 1.
-bool parseInteger(std::string_view token, std::int32_t& value) {
+// bits of any pattern: "$FFFFFFFF" is -1 and "-$FFFFFFFF" is 1. The token as
+// address and length: a view by value goes through memory on 32-bit
+// WebAssembly, at every number read.
+bool parseToken(const char* text, std::size_t length, std::int32_t& value) {
+  const std::string_view token(text, length);
   std::size_t at = 0;
   bool negative = false;
   if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
@@ -89,6 +90,10 @@ bool parseInteger(std::string_view token, std::int32_t& value) {
   return true;
 }
 
+}  // namespace
+
+bool parseInteger(std::string_view token, std::int32_t& value) { return parseToken(token.data(), token.size(), value); }
+
 bool readInteger(TextStream& stream, std::int32_t& destination) {
   destination = 0;
   if (ioResult != 0) return false;
@@ -106,7 +111,7 @@ bool readInteger(TextStream& stream, std::int32_t& destination) {
   }
 
   std::int32_t value;
-  if (parseInteger(std::string_view(token, length), value)) {
+  if (parseToken(token, length, value)) {
     destination = value;
   } else {
     ioResult = kBadNumber;  // replaces any code a refill left during this call
