@@ -9,18 +9,14 @@
 
 namespace console {
 
-// Copies count bytes (no overlap) in a few moves of 8, 4, 2 or 1 bytes, the
-// last one overlapping the one before. The texts are tens of bytes, and a
-// WebAssembly engine's copy of memory is a call out of the module that
-// costs more than such a text; no loop but the one over whole words, which
-// the WebAssembly build keeps a loop (it turns no loop into that call).
-inline void copyShort(void* to, const void* from, std::size_t count) {
-  auto* target = static_cast<unsigned char*>(to);
-  const auto* source = static_cast<const unsigned char*>(from);
-  auto move = [&](std::size_t at, auto word) {
-    std::memcpy(&word, source + at, sizeof word);
-    std::memcpy(target + at, &word, sizeof word);
-  };
+// Covers count bytes in a few moves of 8, 4, 2 or 1 bytes, the last one
+// overlapping the one before: move(at, word) for each, with a word of the
+// move's size. The texts are tens of bytes, and a WebAssembly engine's copy
+// or fill of memory is a call out of the module that costs more than such a
+// text; no loop but the one over whole words, which the WebAssembly build
+// keeps a loop (it turns no loop into that call).
+template <typename Move>
+inline void inShortMoves(std::size_t count, Move move) {
   if (count >= 8) {
     for (std::size_t at = 0; at + 8 < count; at += 8) move(at, std::uint64_t{});
     move(count - 8, std::uint64_t{});
@@ -31,30 +27,28 @@ inline void copyShort(void* to, const void* from, std::size_t count) {
     move(0, std::uint16_t{});
     move(count - 2, std::uint16_t{});
   } else if (count == 1) {
-    target[0] = source[0];
+    move(0, std::uint8_t{});
   }
 }
 
-// Sets count bytes to c in the same few moves, a word of copies of c.
+// Copies count bytes (no overlap).
+inline void copyShort(void* to, const void* from, std::size_t count) {
+  auto* target = static_cast<unsigned char*>(to);
+  const auto* source = static_cast<const unsigned char*>(from);
+  inShortMoves(count, [&](std::size_t at, auto word) {
+    std::memcpy(&word, source + at, sizeof word);
+    std::memcpy(target + at, &word, sizeof word);
+  });
+}
+
+// Sets count bytes to c, a word of copies of c at a time.
 inline void fillShort(void* to, unsigned char c, std::size_t count) {
   auto* target = static_cast<unsigned char*>(to);
   const std::uint64_t pattern = 0x0101010101010101u * c;
-  auto put = [&](std::size_t at, auto word) {
+  inShortMoves(count, [&](std::size_t at, auto word) {
     word = static_cast<decltype(word)>(pattern);
     std::memcpy(target + at, &word, sizeof word);
-  };
-  if (count >= 8) {
-    for (std::size_t at = 0; at + 8 < count; at += 8) put(at, std::uint64_t{});
-    put(count - 8, std::uint64_t{});
-  } else if (count >= 4) {
-    put(0, std::uint32_t{});
-    put(count - 4, std::uint32_t{});
-  } else if (count >= 2) {
-    put(0, std::uint16_t{});
-    put(count - 2, std::uint16_t{});
-  } else if (count == 1) {
-    target[0] = c;
-  }
+  });
 }
 
 class ShortText {
