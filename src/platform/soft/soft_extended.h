@@ -93,15 +93,12 @@ class SoftExtended {
   // factor * value rounded to the type and stored as a double, where that
   // raises nothing a masked inexact does not: true, and the double in
   // *result; false, and nothing done, where the caller must compute the step
-  // itself. In the host's doubles where they give the same, else in integers.
+  // itself. A run of one step (productsQuietly, below).
   CALCOMB_EXTENDED_OP static bool productToDoubleQuietly(std::int32_t factor, double value, double* result) {
     std::uint16_t flags = 0;
-    if (!soft::fast::productToDoubleByDoubles(factor, value, result, &flags)) {
-      std::uint64_t product;
-      if (!soft::fast::productToDouble(factor, std::bit_cast<std::uint64_t>(value), &product, &flags)) return false;
-      *result = std::bit_cast<double>(product);
-    }
+    if (soft::fast::productSteps(factor, 0, 1, &value, &flags) == 0) return false;
     soft::record(flags);
+    *result = value;
     return true;
   }
 

@@ -286,8 +286,11 @@ constexpr Stretch stretchOf(std::uint64_t s) {
           std::countr_zero(static_cast<unsigned>(c1 * c2 * c3)), c1 == 4 ? 3 : 4, c2 == 4 ? 3 : 4, c3 == 4 ? 3 : 4};
 }
 
-inline constexpr Stretch kStretches[4] = {stretchOf(std::uint64_t{1} << 63), stretchOf(kChange1),
-                                          stretchOf(kChange2), stretchOf(kChange3)};
+// The first significand of each stretch.
+inline constexpr std::uint64_t kStretchStarts[4] = {std::uint64_t{1} << 63, kChange1, kChange2, kChange3};
+
+inline constexpr Stretch kStretches[4] = {stretchOf(kStretchStarts[0]), stretchOf(kStretchStarts[1]),
+                                          stretchOf(kStretchStarts[2]), stretchOf(kStretchStarts[3])};
 
 // For each stretch and b: b1, b2 and b3 in bits 0, 16 and 32, and whether
 // each step is inexact in bits 48, 49 and 50 (its s, s1 or s2 not a
@@ -299,7 +302,7 @@ struct Parts {
 constexpr Parts makeParts() {
   Parts parts{};
   for (int r = 0; r < 4; ++r) {
-    const int f = factors(r == 0 ? std::uint64_t{1} << 63 : r == 1 ? kChange1 : r == 2 ? kChange2 : kChange3);
+    const int f = factors(kStretchStarts[r]);
     const std::uint64_t c1 = (f & 1) ? 4 : 8, c2 = (f & 2) ? 4 : 8, c3 = (f & 4) ? 4 : 8;
     for (std::uint64_t b = 0; b < 125; ++b) {
       const std::uint64_t b1 = (c1 * b + 2) / 5, b2 = (c2 * b1 + 2) / 5, b3 = (c3 * b2 + 2) / 5;
@@ -536,8 +539,8 @@ CALCOMB_EXTENDED_OP bool toDouble(Bits a, std::uint64_t* result, std::uint16_t* 
 // binade's tie, and a first rounding onto the tie makes it even, the power
 // of two, again.) A product within the margin of a tie and values far out
 // in the range are left to the step above. From one step to
-// the next, the dependent work is one multiplication. The three routines
-// below: where it applies, the step itself, and both with the control word.
+// the next, the dependent work is one multiplication. The routines below:
+// where it applies, the step itself, and a run of steps.
 inline constexpr std::int32_t kLargestDoubleFactor = (1 << 26) - 1;
 
 // Where the step above may be taken in doubles: a factor below 2^26 and a
@@ -575,16 +578,6 @@ CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* r
   if (!(errorBits < half - (std::uint64_t{1} << 43) || errorBits == half)) return false;
   *result = product;
   *inexact = errorBits != 0;
-  return true;
-}
-
-CALCOMB_EXTENDED_OP bool productToDoubleByDoubles(std::int32_t factor, double value, double* result,
-                                                  std::uint16_t* flags) {
-  bool inexact;
-  if (!nearestEven64() || !doubleStepApplies(factor, value) || !doubleStep(factor, value, result, &inexact)) {
-    return false;
-  }
-  *flags |= inexactIf(inexact);
   return true;
 }
 
