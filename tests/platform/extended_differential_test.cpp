@@ -522,6 +522,54 @@ TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
   }
 }
 
+// Products that are zeros, which the quiet step takes beside its doubles:
+// a factor of 0, and a value of ±0, against every kind of other operand.
+// Those with the other operand finite and not subnormal must be taken; a
+// subnormal raises denormal-operand on the x87's load, and an infinity
+// times 0 is invalid, which a step taken would miss.
+TEST(ExtendedDifferential, ZeroProductsMatchTheX87) {
+  const std::uint64_t kValues[] = {
+      0x0000000000000000, 0x8000000000000000,  // ±0
+      0x3FF0000000000000, 0xC0F86A0000000000,  // normal
+      0x0010000000000000, 0x7FEFFFFFFFFFFFFF,  // the ends of the normal range
+      0x0000000000000001, 0x800FFFFFFFFFFFFF,  // subnormal
+      0x7FF0000000000000, 0xFFF8000000000000,  // infinity, NaN
+  };
+  const std::int32_t kFactors[] = {0, 1, -1, 170, -20, INT32_MIN, INT32_MAX};
+  volatile std::int32_t factorIn;
+  volatile double valueIn;
+  volatile double stored;
+  for (std::uint64_t valueBits : kValues) {
+    for (std::int32_t factor : kFactors) {
+      const double value = std::bit_cast<double>(valueBits);
+      if (factor != 0 && (valueBits << 1) != 0) continue;  // not a zero product
+      factorIn = factor;
+      valueIn = value;
+      std::uint16_t hardFlags = 0;
+      onX87(0x037F, &hardFlags, [&] {
+        stored = (X87Extended::fromInt32(factorIn) * X87Extended::fromDouble(valueIn)).toDouble();
+        return 0;
+      });
+      const double hard = stored;
+      platform::soft::controlWord = 0x037F;
+      platform::soft::statusFlags = 0;
+      double quiet = 0;
+      const bool tookIt = SoftExtended::productToDoubleQuietly(factor, value, &quiet);
+      const std::uint16_t typeFlags = platform::soft::statusFlags;
+      const std::uint64_t exponent = valueBits >> 52 & 0x7FF;
+      const bool zero = (valueBits << 1) == 0;
+      if (zero || (exponent != 0 && exponent != 0x7FF)) {
+        EXPECT_TRUE(tookIt) << factor << " * " << std::hex << valueBits << " declined";
+      }
+      if (tookIt) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(quiet), std::bit_cast<std::uint64_t>(hard))
+            << factor << " * " << std::hex << valueBits;
+        EXPECT_EQ(typeFlags, hardFlags & kComparedFlags) << factor << " * " << std::hex << valueBits;
+      }
+    }
+  }
+}
+
 // A run of the dialogue's steps, the factor less by 1 or 0 each time, as
 // the type takes it in one call: every step it took as the x87's, and the
 // step it stopped at one that the single quiet step leaves too. Runs that

@@ -162,9 +162,12 @@ class SoftExtended {
   CALCOMB_EXTENDED_OP friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
     std::uint16_t flags = 0;
     soft::Bits product;
-    if (soft::fast::isTen(b.bits_) && soft::isNormal(a.bits_) && soft::fast::nearestEven64() &&
-        soft::fast::multiplyByTen(a.bits_, &product, &flags)) {
-      return fromFastPath(product, flags);
+    if (soft::fast::isTen(b.bits_) && soft::fast::nearestEven64()) {
+      if (soft::isNormal(a.bits_) && soft::fast::multiplyByTen(a.bits_, &product, &flags)) {
+        return fromFastPath(product, flags);
+      }
+      // The fraction digits of a whole number: zero times ten, exact.
+      if (soft::isZero(a.bits_)) return SoftExtended(soft::pack(soft::signOf(a.bits_), 0, 0));
     }
     return a.exact(multiplied, b);
   }

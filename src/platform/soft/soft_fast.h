@@ -581,6 +581,18 @@ CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* r
   return true;
 }
 
+// A step whose product is a zero (a factor of 0, or a value of ±0 once a
+// factor of 0 has been through), the other operand finite and not a
+// subnormal double, which the x87 flags as it loads it: ±0 by the signs,
+// exact, nothing raised, the same in doubles. Out of the doubles' way: 0 to
+// the power K takes it at every step but the first.
+CALCOMB_EXTENDED_OP bool zeroProduct(std::int32_t factor, double value) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t exponent = (bits >> 52) & 0x7FF;
+  if ((bits << 1) == 0) return true;
+  return FLT_EVAL_METHOD == 0 && factor == 0 && exponent != 0 && exponent != 0x7FF;
+}
+
 // A run of the dialogue's steps: value := factor * value, the factor then
 // less by decrement, up to `steps` of them, each in doubles where that
 // gives it and else as productToDouble does, while none raises but
@@ -600,6 +612,10 @@ CALCOMB_EXTENDED_OP std::int32_t productSteps(std::int32_t factor, std::int32_t 
     if (doubleStepApplies(whole, current) && doubleStep(whole, current, &product, &dropped)) {
       current = product;
       inexact |= dropped;
+      continue;
+    }
+    if (zeroProduct(whole, current)) {
+      current = static_cast<double>(whole) * current;
       continue;
     }
     std::uint64_t bits;
