@@ -629,6 +629,45 @@ TEST(ExtendedDifferential, QuietRunMatchesTheX87) {
   }
 }
 
+// A run stops before a factor that would leave 32 bits, at either end and
+// with any decrement; the steps before it are the x87's.
+TEST(ExtendedDifferential, RunStopsAtTheEndsOfTheFactors) {
+  struct Case {
+    std::int32_t first;
+    std::int32_t decrement;
+    std::int32_t steps;
+    std::int32_t expected;
+  };
+  const Case kCases[] = {
+      {INT32_MIN + 3, 1, 10, 4},      {INT32_MAX - 2, -1, 10, 3},      {INT32_MIN + 10, 7, 10, 2},
+      {INT32_MAX, INT32_MIN, 5, 1},   {INT32_MIN, INT32_MAX, 5, 1},    {-5, -1, 3, 3},
+      {5, 0, 7, 7},                   {INT32_MIN + 1, 1, 2, 2},
+  };
+  volatile std::int32_t factorIn;
+  volatile double valueIn;
+  volatile double stored;
+  for (const Case& c : kCases) {
+    platform::soft::controlWord = 0x037F;
+    platform::soft::statusFlags = 0;
+    double run = 1;
+    const std::int32_t taken = SoftExtended::productsQuietly(c.first, c.decrement, c.steps, &run);
+    EXPECT_EQ(taken, c.expected) << c.first << " by " << -c.decrement;
+    double hard = 1;
+    for (std::int64_t step = 0; step < taken; ++step) {
+      factorIn = static_cast<std::int32_t>(c.first - step * c.decrement);
+      valueIn = hard;
+      std::uint16_t stepFlags = 0;
+      onX87(0x037F, &stepFlags, [&] {
+        stored = (X87Extended::fromInt32(factorIn) * X87Extended::fromDouble(valueIn)).toDouble();
+        return 0;
+      });
+      hard = stored;
+    }
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(run), std::bit_cast<std::uint64_t>(hard))
+        << c.first << " by " << -c.decrement;
+  }
+}
+
 // The widening of doubles, with the flags of the load: denormal-operand for
 // a subnormal double, nothing for a signalling NaN (widened by its bits).
 TEST(ExtendedDifferential, WideningMatchesTheX87) {

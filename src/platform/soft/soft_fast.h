@@ -6,6 +6,7 @@
 // exact routine takes over.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -600,29 +601,45 @@ CALCOMB_EXTENDED_OP bool zeroProduct(std::int32_t factor, double value) {
 // and the control word read once.
 CALCOMB_EXTENDED_OP std::int32_t productSteps(std::int32_t factor, std::int32_t decrement, std::int32_t steps,
                                               double* value, std::uint16_t* flags) {
-  if (!nearestEven64()) return 0;
+  if (!nearestEven64() || steps <= 0) return 0;
+  // The steps whose factors all stay within 32 bits.
+  std::int64_t limit = steps;
+  if (decrement > 0) {
+    limit = std::min<std::int64_t>(limit, (std::int64_t{factor} - INT32_MIN) / decrement + 1);
+  } else if (decrement < 0) {
+    limit = std::min<std::int64_t>(limit, (INT32_MAX - std::int64_t{factor}) / -std::int64_t{decrement} + 1);
+  }
   double current = *value;
   bool inexact = false;
-  std::int64_t next = factor;
   std::int32_t taken = 0;
-  for (; taken < steps && next >= INT32_MIN && next <= INT32_MAX; ++taken, next -= decrement) {
-    const auto whole = static_cast<std::int32_t>(next);
-    double product;
-    bool dropped;
-    if (doubleStepApplies(whole, current) && doubleStep(whole, current, &product, &dropped)) {
+  // The factor as it goes, wrapping (unused) past the last step.
+  std::uint32_t next = static_cast<std::uint32_t>(factor);
+  for (;;) {
+    // The steps in doubles, with no call among them: what they carry stays
+    // in registers.
+    while (taken < limit) {
+      const auto whole = static_cast<std::int32_t>(next);
+      double product;
+      bool dropped;
+      if (!doubleStepApplies(whole, current) || !doubleStep(whole, current, &product, &dropped)) break;
       current = product;
       inexact |= dropped;
-      continue;
+      ++taken;
+      next -= static_cast<std::uint32_t>(decrement);
     }
+    if (taken == limit) break;
+    const auto whole = static_cast<std::int32_t>(next);
     if (zeroProduct(whole, current)) {
       current = static_cast<double>(whole) * current;
-      continue;
+    } else {
+      std::uint64_t bits;
+      std::uint16_t stepFlags = 0;
+      if (!productToDouble(whole, std::bit_cast<std::uint64_t>(current), &bits, &stepFlags)) break;
+      current = std::bit_cast<double>(bits);
+      inexact |= stepFlags != 0;
     }
-    std::uint64_t bits;
-    std::uint16_t stepFlags = 0;
-    if (!productToDouble(whole, std::bit_cast<std::uint64_t>(current), &bits, &stepFlags)) break;
-    current = std::bit_cast<double>(bits);
-    inexact |= stepFlags != 0;
+    ++taken;
+    next -= static_cast<std::uint32_t>(decrement);
   }
   *value = current;
   *flags |= inexactIf(inexact);
