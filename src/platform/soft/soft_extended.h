@@ -93,10 +93,10 @@ class SoftExtended {
   // factor * value rounded to the type and stored as a double, where that
   // raises nothing a masked inexact does not: true, and the double in
   // *result; false, and nothing done, where the caller must compute the step
-  // itself. A run of one step (productsQuietly, below).
+  // itself. Each step of productsQuietly (below) is one of these.
   CALCOMB_EXTENDED_OP static bool productToDoubleQuietly(std::int32_t factor, double value, double* result) {
     std::uint16_t flags = 0;
-    if (soft::fast::productSteps(factor, 0, 1, &value, &flags) == 0) return false;
+    if (!soft::fast::productStep(factor, &value, &flags)) return false;
     soft::record(flags);
     *result = value;
     return true;

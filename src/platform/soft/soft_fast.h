@@ -594,11 +594,42 @@ CALCOMB_EXTENDED_OP bool zeroProduct(std::int32_t factor, double value) {
   return FLT_EVAL_METHOD == 0 && factor == 0 && exponent != 0 && exponent != 0x7FF;
 }
 
-// A run of the dialogue's steps: value := factor * value, the factor then
-// less by decrement, up to `steps` of them, each in doubles where that
-// gives it and else as productToDouble does, while none raises but
-// inexact: how many were taken. The flags are gathered for the whole run,
-// and the control word read once.
+// A step that the doubles leave: a zero product, or the step in integers;
+// false where neither takes it.
+CALCOMB_EXTENDED_OP bool otherProductStep(std::int32_t factor, double value, double* result, bool* inexact) {
+  if (zeroProduct(factor, value)) {
+    *result = static_cast<double>(factor) * value;
+    *inexact = false;
+    return true;
+  }
+  std::uint64_t bits;
+  std::uint16_t flags = 0;
+  if (!productToDouble(factor, std::bit_cast<std::uint64_t>(value), &bits, &flags)) return false;
+  *result = std::bit_cast<double>(bits);
+  *inexact = flags != 0;
+  return true;
+}
+
+// One of the dialogue's steps, value := factor * value, in doubles where
+// that gives it and else as productToDouble does, where it raises nothing
+// but inexact: true, with *value and *flags updated; false, and nothing
+// done.
+CALCOMB_EXTENDED_OP bool productStep(std::int32_t factor, double* value, std::uint16_t* flags) {
+  if (!nearestEven64()) return false;
+  double product;
+  bool inexact;
+  if (!(doubleStepApplies(factor, *value) && doubleStep(factor, *value, &product, &inexact)) &&
+      !otherProductStep(factor, *value, &product, &inexact)) {
+    return false;
+  }
+  *value = product;
+  *flags |= inexactIf(inexact);
+  return true;
+}
+
+// A run of those steps, the factor then less by decrement, up to `steps` of
+// them, while each is taken: how many were. The flags are gathered for the
+// whole run, and the control word read once.
 CALCOMB_EXTENDED_OP std::int32_t productSteps(std::int32_t factor, std::int32_t decrement, std::int32_t steps,
                                               double* value, std::uint16_t* flags) {
   if (!nearestEven64() || steps <= 0) return 0;
@@ -628,16 +659,9 @@ CALCOMB_EXTENDED_OP std::int32_t productSteps(std::int32_t factor, std::int32_t 
       next -= static_cast<std::uint32_t>(decrement);
     }
     if (taken == limit) break;
-    const auto whole = static_cast<std::int32_t>(next);
-    if (zeroProduct(whole, current)) {
-      current = static_cast<double>(whole) * current;
-    } else {
-      std::uint64_t bits;
-      std::uint16_t stepFlags = 0;
-      if (!productToDouble(whole, std::bit_cast<std::uint64_t>(current), &bits, &stepFlags)) break;
-      current = std::bit_cast<double>(bits);
-      inexact |= stepFlags != 0;
-    }
+    bool dropped;
+    if (!otherProductStep(static_cast<std::int32_t>(next), current, &current, &dropped)) break;
+    inexact |= dropped;
     ++taken;
     next -= static_cast<std::uint32_t>(decrement);
   }
