@@ -13,7 +13,10 @@ TextStream outputStream;
 
 constexpr char kLineEnd[] = {'\r', '\n'};
 
-void flushOutput(TextStream& stream) {
+// Out of line: its count of bytes written lives in memory, which a routine
+// that holds it needs a frame for (on WebAssembly, on the program's own
+// stack), and appending would pay for that frame at every call.
+[[gnu::noinline]] void flushOutput(TextStream& stream) {
   std::uint32_t written = 0;
   if (!platform::writeBytes(stream.handle, stream.buffer, stream.pending, &written)) {
     ioResult = osErrorToIoResult(platform::lastError());
@@ -22,28 +25,40 @@ void flushOutput(TextStream& stream) {
   stream.pending = 0;  // what was not written is dropped
 }
 
+// Puts count bytes from source, or count blanks when source is null, at the
+// end of the buffer, where they fit.
+inline void put(TextStream& stream, const char* source, std::uint32_t count) {
+  if (source) {
+    copyShort(stream.buffer + stream.pending, source, count);
+  } else {
+    fillShort(stream.buffer + stream.pending, ' ', count);
+  }
+  stream.pending += count;
+}
+
 // Appends count bytes from source, or count blanks when source is null,
 // writing the buffer out each time it fills. Appending goes on to the end
 // even if one of those writes fails.
-void append(TextStream& stream, const char* source, std::uint32_t count) {
-  auto put = [&](std::uint32_t n) {
-    if (source) {
-      copyShort(stream.buffer + stream.pending, source, n);
-      source += n;
-    } else {
-      fillShort(stream.buffer + stream.pending, ' ', n);
-    }
-    stream.pending += n;
-  };
-  // One place that puts bytes, so that it stays inline.
+[[gnu::noinline]] void appendInParts(TextStream& stream, const char* source, std::uint32_t count) {
   for (;;) {
     const std::uint32_t free = TextStream::kBufferSize - stream.pending;
     const std::uint32_t n = count < free ? count : free;
-    put(n);
+    put(stream, source, n);
     if (n == count) return;
+    if (source) source += n;
     flushOutput(stream);
     count -= n;
   }
+}
+
+// The usual case, a text that fits in what is left of the buffer, on its
+// own: no loop, and no write.
+void append(TextStream& stream, const char* source, std::uint32_t count) {
+  if (count <= TextStream::kBufferSize - stream.pending) [[likely]] {
+    put(stream, source, count);
+    return;
+  }
+  appendInParts(stream, source, count);
 }
 
 // The state check shared by the output operations; false when they must stop.
