@@ -6,6 +6,7 @@
 // and a tenth as many values are formatted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -362,9 +363,19 @@ TEST(ExtendedDifferential, ChainOfTenthsIsOneDivisionAfterAnother) {
     std::uint64_t significand = kJ | random.next();
     if (i % 4 == 0) significand = changes[random.below(5)] - 2 + random.below(5);
     significand |= kJ;
-    const Bits value = make(false, kBias + random.below(1100) - 20, significand);
-    const Bits limit = random.below(2) == 0 ? make(false, kBias - 1, 0xFFFFFFFFFFFFB7F1)  // 1 - 10^-15
-                                            : make(false, kBias + random.below(60), kJ | random.next());
+    Bits value = make(false, kBias + random.below(1100) - 20, significand);
+    if (i % 8 == 1) {
+      // 10^k above 1: every tenth exact, nothing raised, the chain's first
+      // steps among them.
+      const int k = 24 + random.below(4);
+      std::uint64_t fives = 1;
+      for (int n = 0; n < k; ++n) fives *= 5;
+      const int shift = std::countl_zero(fives);
+      value = make(false, kBias + k + 63 - shift, fives << shift);
+    }
+    Bits limit = random.below(2) == 0 ? make(false, kBias - 1, 0xFFFFFFFFFFFFB7F1)  // 1 - 10^-15
+                                      : make(false, kBias + random.below(60), kJ | random.next());
+    if (i % 8 == 1) limit = make(false, kBias, kJ);
     std::uint64_t seen[1200];
     std::uint16_t exponents[1200];
     std::int32_t count = 0;
@@ -384,10 +395,26 @@ TEST(ExtendedDifferential, ChainOfTenthsIsOneDivisionAfterAnother) {
       same = same && exactCount < count && seen[exactCount] == q.significand && exponents[exactCount] == q.signExponent;
       ++exactCount;
     }
-    if (!same || exactCount != count || exactFlags != flags) {
+    // In a ring as the formatter's, only the latest quotients need be kept,
+    // each in the slot of its number.
+    constexpr int kRing = 18;
+    std::uint64_t ring[kRing] = {};
+    std::uint16_t ringExponents[kRing] = {};
+    std::int32_t ringCount = 0;
+    std::uint16_t ringFlags = 0;
+    const auto keepInRing = [&](int slot, Bits quotient) {
+      ring[slot] = quotient.significand;
+      ringExponents[slot] = quotient.signExponent;
+    };
+    ASSERT_TRUE(tenthsAbove(value, limit, kRing, keepInRing, &ringCount, &ringFlags));
+    for (std::int32_t n = std::max(0, count - kRing); n < count && n < 1200; ++n) {
+      same = same && ring[n % kRing] == seen[n] && ringExponents[n % kRing] == exponents[n];
+    }
+    if (!same || exactCount != count || exactFlags != flags || ringCount != count || ringFlags != flags) {
       ++failures;
       ADD_FAILURE() << "from " << describe(value) << " above " << describe(limit) << ": " << count << " quotients, flags "
-                    << flags << "; one by one " << exactCount << ", flags " << exactFlags;
+                    << flags << "; in a ring " << ringCount << ", flags " << ringFlags << "; one by one " << exactCount
+                    << ", flags " << exactFlags;
     }
   }
 }

@@ -345,6 +345,24 @@ CALCOMB_EXTENDED_OP bool tenthsAbove(Bits value, Bits limit, int ringSize, Keep 
     slot = slot + 1 == ringSize ? 0 : slot + 1;
     ++taken;
   };
+  // A quotient that ringSize more follow, all above the limit, is not one
+  // the ring keeps: while three in a row are such (each tenth lowers the
+  // exponent by 4 at most), they are only counted, and the third tenth is
+  // all that is made of the three steps.
+  const int farExponent = ringSize >= 3 ? limitExponent + 4 * (ringSize + 3) + 2 : INT32_MAX;
+  while (exponent > farExponent) {
+    const std::uint64_t a = significand / 125;
+    const std::uint64_t b = significand - a * 125;
+    const int r = static_cast<int>(significand >= tenths::kChange1) + static_cast<int>(significand >= tenths::kChange2) +
+                  static_cast<int>(significand >= tenths::kChange3);
+    const tenths::Stretch& stretch = tenths::kStretches[r];
+    const std::uint64_t parts = tenths::kParts.entries[r][b];
+    significand = (a << stretch.shift3) + (parts >> 32 & 0xFFFF);
+    exponent -= stretch.drop1 + stretch.drop2 + stretch.drop3;
+    inexact |= parts >> 48 & 7;
+    taken += 3;
+    slot = slot + 3 < ringSize ? slot + 3 : slot + 3 - ringSize;
+  }
   while (above(significand, exponent)) {
     take(significand, exponent);
     const std::uint64_t a = significand / 125;
