@@ -258,7 +258,9 @@ class Conversion {
     const Extended belowOne = c_.belowOne;
     Extended rest = rest_;
     for (std::int32_t i = 0; i < digitsToGo_; ++i) {
-      rest = rest > belowOne ? (rest - rest.truncated()) * ten : rest * ten;
+      // One product by ten for both cases: the routine stays small.
+      const Extended fraction = rest > belowOne ? rest - rest.truncated() : rest;
+      rest = fraction * ten;
       digits_.writeDigit(rest.truncated().toInt32());
     }
     rest_ = rest;
