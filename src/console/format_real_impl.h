@@ -13,6 +13,7 @@
 #include "console/real_field.h"
 #include "console/short_text.h"
 #include "console/text_stream.h"
+#include "platform/extended_bits.h"
 
 namespace console::format_real_impl {
 
@@ -194,22 +195,29 @@ class Conversion {
     if (left == 0) return;
     exponent_ = left - 1;
     const Extended ten = c_.ten();
+    // The tens before, a whole number, as the type's quiet steps carry it
+    // while they take the digits, and as an extended value once they stop.
+    std::uint64_t wholeTens = 0;
+    bool quiet = true;
     Extended tensBefore = c_.zero();
     std::int32_t toGo = digitsToGo_;
     do {
       const Extended& quotient = quotients.next();
       std::int32_t digit;
-      Extended tens;
-      if (Extended::digitQuietly(quotient, tensBefore, &digit, &tens)) {
+      if (quiet && Extended::digitQuietly(quotient, &wholeTens, &digit)) {
         digits_.writeDigit(digit);
-        tensBefore = tens;
       } else {
+        if (quiet) {
+          tensBefore = wholeValue(wholeTens);
+          quiet = false;
+        }
         digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
         tensBefore = quotient.truncated() * ten;
       }
       --toGo;
       --left;
     } while (left > 0 && toGo != 0);
+    if (quiet) tensBefore = wholeValue(wholeTens);
     digitsToGo_ = toGo;
     if (toGo == 0 && left > 0) {
       digitsToGo_ = -1;
@@ -283,6 +291,13 @@ class Conversion {
   std::int32_t exponent() const { return exponent_; }
 
  private:
+  static Extended wholeValue(std::uint64_t whole) {
+    std::uint16_t signExponent;
+    std::uint64_t significand;
+    platform::extended_bits::fromWhole(whole, signExponent, significand);
+    return Extended::fromBits(signExponent, significand);
+  }
+
   Constants<Extended> c_;
   Extended rest_;  // the magnitude, then its fraction as the digits are taken
   DigitText digits_;

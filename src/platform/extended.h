@@ -20,8 +20,9 @@
 //   * fromDouble(value) stored as a double, and productsQuietly(factor,
 //   decrement, steps, value), a run of those; tenthsQuietly(value, limit,
 //   ring, ringSize, count), the chain value, value / 10, ... while above
-//   limit, kept in a ring; digitQuietly(quotient, tens, digit, nextTens),
-//   trunc(quotient - tens) as an integer and trunc(quotient) * 10.
+//   limit, kept in a ring; digitQuietly(quotient, tens, digit), with tens a
+//   whole number, trunc(quotient - tens) as an integer and tens :=
+//   trunc(quotient) * 10.
 // An exception that the control word leaves unmasked reaches the process's
 // exception filter with the processor's code, at the step that raised it.
 #pragma once

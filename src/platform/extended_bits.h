@@ -2,6 +2,7 @@
 // defined on the encoding itself and so need no arithmetic unit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "platform/extended_op.h"
@@ -23,6 +24,19 @@ CALCOMB_EXTENDED_OP constexpr void truncate(std::uint16_t& signExponent, std::ui
     return;
   }
   significand &= ~std::uint64_t{0} << (63 - exponent);
+}
+
+// A whole number below 2^64 as the format holds it, exactly: 0 is +0.
+CALCOMB_EXTENDED_OP constexpr void fromWhole(std::uint64_t whole, std::uint16_t& signExponent,
+                                             std::uint64_t& significand) {
+  if (whole == 0) {
+    signExponent = 0;
+    significand = 0;
+    return;
+  }
+  const int shift = std::countl_zero(whole);
+  signExponent = static_cast<std::uint16_t>(kBias + 63 - shift);
+  significand = whole << shift;
 }
 
 // A double's infinity or NaN, widened by its bits so that a signalling NaN

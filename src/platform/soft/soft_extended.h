@@ -127,15 +127,12 @@ class SoftExtended {
     return true;
   }
 
-  // The formatter's digit step: trunc(quotient - tens) as an integer, and
-  // trunc(quotient) * 10, where that raises nothing: true; false, and
-  // nothing done, where the caller must compute the step itself.
-  CALCOMB_EXTENDED_OP static bool digitQuietly(SoftExtended quotient, SoftExtended tens, std::int32_t* digit,
-                                               SoftExtended* nextTens) {
-    soft::Bits next;
-    if (!soft::fast::digitStep(quotient.bits_, tens.bits_, digit, &next)) return false;
-    *nextTens = SoftExtended(next);
-    return true;
+  // The formatter's digit step, the tens before as a whole number:
+  // trunc(quotient - tens) as an integer, and tens := trunc(quotient) * 10,
+  // where that raises nothing: true; false, and nothing done, where the
+  // caller must compute the step itself.
+  CALCOMB_EXTENDED_OP static bool digitQuietly(SoftExtended quotient, std::uint64_t* tens, std::int32_t* digit) {
+    return soft::fast::digitOfWhole(quotient.bits_, tens, digit);
   }
 
   // Sums exact without a shift and products by ten, the formatter's steps,

@@ -391,33 +391,20 @@ CALCOMB_EXTENDED_OP bool tenthsAbove(Bits value, Bits limit, int ringSize, Keep 
 }
 
 // The formatter's digit step on one of its tenths q and the tens before it,
-// t = 10 trunc(q'), a whole number: trunc(q - t) as a 32-bit integer, and
-// 10 trunc(q), where q is below 2^63 and not below t. Then both are whole
-// numbers of 64 bits, q - t is exact and so is every step: nothing is
-// raised. Under the run's rounding only: under another precision the
+// t = 10 trunc(q'), kept as a whole number of 64 bits (0 at first):
+// trunc(q - t) as a 32-bit integer, and t := 10 trunc(q), where q is below
+// 2^63 and not below t. Then q - t is exact and so is every step: nothing
+// is raised. Under the run's rounding only: under another precision the
 // difference itself would be rounded.
-CALCOMB_EXTENDED_OP bool digitStep(Bits quotient, Bits tens, std::int32_t* digit, Bits* nextTens) {
-  if (!nearestEven64() || signOf(quotient) || signOf(tens) || !isNormal(quotient)) return false;
+CALCOMB_EXTENDED_OP bool digitOfWhole(Bits quotient, std::uint64_t* tens, std::int32_t* digit) {
+  if (!nearestEven64() || signOf(quotient) || !isNormal(quotient)) return false;
   const int power = exponentOf(quotient) - kBias;  // q in [2^power, 2^(power + 1))
   if (power > 62) return false;
   const std::uint64_t whole = power >= 0 ? quotient.significand >> (63 - power) : 0;
-  std::uint64_t before = 0;
-  if (!isZero(tens)) {
-    const int tensPower = exponentOf(tens) - kBias;
-    if (!isNormal(tens) || tensPower < 0 || tensPower > 63 || (tens.significand << tensPower << 1) != 0) {
-      return false;
-    }
-    before = tens.significand >> (63 - tensPower);
-  }
+  const std::uint64_t before = *tens;
   if (whole < before || whole - before > 0x7FFFFFFF || whole > (~std::uint64_t{0}) / 10) return false;
   *digit = static_cast<std::int32_t>(whole - before);
-  const std::uint64_t product = whole * 10;
-  if (product == 0) {
-    *nextTens = pack(false, 0, 0);
-  } else {
-    const int shift = std::countl_zero(product);
-    *nextTens = pack(false, kBias + 63 - shift, product << shift);
-  }
+  *tens = whole * 10;
   return true;
 }
 

@@ -85,9 +85,7 @@ class X87Extended {
   CALCOMB_EXTENDED_OP static bool tenthsQuietly(X87Extended, X87Extended, X87Extended*, int, std::int32_t*) {
     return false;
   }
-  CALCOMB_EXTENDED_OP static bool digitQuietly(X87Extended, X87Extended, std::int32_t*, X87Extended*) {
-    return false;
-  }
+  CALCOMB_EXTENDED_OP static bool digitQuietly(X87Extended, std::uint64_t*, std::int32_t*) { return false; }
 
   CALCOMB_EXTENDED_OP friend X87Extended operator+(X87Extended a, X87Extended b) { return X87Extended(a.value_ + b.value_); }
   CALCOMB_EXTENDED_OP friend X87Extended operator-(X87Extended a, X87Extended b) { return X87Extended(a.value_ - b.value_); }
