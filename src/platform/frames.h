@@ -24,6 +24,16 @@ inline const void* callerFrame(const void* frame, const void* codeAddress) {
   return readFrameLink(frame, codeAddress, &link) ? link.parent : nullptr;
 }
 
+// The frame of the routine it stands in, for callerFrame. WebAssembly keeps
+// its frames out of the program's reach, and a frame address there would
+// only give the routine a frame on the program's own stack, at every call:
+// null, which callerFrame answers with null, as it does there anyway.
+#if defined(__wasm__)
+#define CALCOMB_FRAME_ADDRESS() (static_cast<const void*>(nullptr))
+#else
+#define CALCOMB_FRAME_ADDRESS() (static_cast<const void*>(__builtin_frame_address(0)))
+#endif
+
 // Calls routine with an empty frame chain: routine's frame has a null parent,
 // so a walk that starts inside it ends there and never lists its caller.
 // routine must not return.

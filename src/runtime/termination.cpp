@@ -78,7 +78,7 @@ void resetTermination() { state = TerminationState{}; }
   std::uint16_t code = console::ioResult;
   console::ioResult = 0;
   runError(code, CALCOMB_RETURN_ADDRESS(site),
-           platform::callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&ioCheck)));
+           platform::callerFrame(CALCOMB_FRAME_ADDRESS(), reinterpret_cast<const void*>(&ioCheck)));
 }
 
 void runError(std::uint32_t number, const void* address, const void* frame) {

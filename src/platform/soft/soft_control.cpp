@@ -35,7 +35,7 @@ void raiseUnmasked(std::uint16_t flags, CallSite site) {
     // inlined operation; the frame is the computing routine's.
     const void* address = CALCOMB_CALL_ADDRESS(site);
     raiseException(raised.exceptionCode, address,
-                   callerFrame(__builtin_frame_address(0), reinterpret_cast<const void*>(&raiseUnmasked)));
+                   callerFrame(CALCOMB_FRAME_ADDRESS(), reinterpret_cast<const void*>(&raiseUnmasked)));
     return;
   }
 }
