@@ -13,10 +13,11 @@ TextStream outputStream;
 
 constexpr char kLineEnd[] = {'\r', '\n'};
 
-// Out of line: its count of bytes written lives in memory, which a routine
-// that holds it needs a frame for (on WebAssembly, on the program's own
-// stack), and appending would pay for that frame at every call.
-[[gnu::noinline]] void flushOutput(TextStream& stream) {
+// Its count of bytes written lives in memory, which a routine that holds it
+// needs a frame for (on WebAssembly, on the program's own stack): inline in
+// the line end, which writes every time, and out of line (flushOutput) for
+// appending, which seldom does.
+[[gnu::always_inline]] inline void flush(TextStream& stream) {
   std::uint32_t written = 0;
   if (!platform::writeBytes(stream.handle, stream.buffer, stream.pending, &written)) {
     ioResult = osErrorToIoResult(platform::lastError());
@@ -24,6 +25,8 @@ constexpr char kLineEnd[] = {'\r', '\n'};
   if (written != stream.pending) ioResult = kWriteFailed;
   stream.pending = 0;  // what was not written is dropped
 }
+
+[[gnu::noinline]] void flushOutput(TextStream& stream) { flush(stream); }
 
 // Puts count bytes from source, or count blanks when source is null, at the
 // end of the buffer, where they fit.
@@ -97,7 +100,7 @@ void writeInteger(TextStream& stream, std::int32_t value, std::int32_t width) {
 void writeLineEnd(TextStream& stream) {
   if (!readyForOutput(stream)) return;
   append(stream, kLineEnd, sizeof kLineEnd);
-  flushOutput(stream);
+  flush(stream);
 }
 
 ShortText formatInteger(std::int32_t value) {
