@@ -233,9 +233,13 @@ class Conversion {
   }
 
   // A magnitude below one, scaled by tens up to its first digit; in the
-  // fixed layout each leading zero takes one of the digits to go.
-  CALCOMB_FORMAT_STEP void scaleBelowOne() {
-    if (digits_.last() != 2 || rest_ == c_.zero()) return;
+  // fixed layout each leading zero takes one of the digits to go. The test
+  // inline and the work out of line: an engine that optimises the routines
+  // called often leaves alone one that no whole number reaches.
+  void scaleBelowOne() {
+    if (digits_.last() == 2 && rest_ != c_.zero()) scaleUp();
+  }
+  CALCOMB_FORMAT_STEP void scaleUp() {
     // Copies that stay in registers: the digit text's bytes may alias any member.
     const Extended ten = c_.ten();
     const Extended belowTenth = c_.belowTenth;
@@ -251,9 +255,12 @@ class Conversion {
   }
 
   // Rounds the fraction by half a unit of its last digit, then takes its
-  // digits by repeated multiplication by ten and truncation.
-  CALCOMB_FORMAT_STEP void writeFractionDigits() {
-    if (digitsToGo_ < 0) return;
+  // digits by repeated multiplication by ten and truncation; none for a
+  // magnitude whose digits the integer part took.
+  void writeFractionDigits() {
+    if (digitsToGo_ >= 0) takeFractionDigits();
+  }
+  CALCOMB_FORMAT_STEP void takeFractionDigits() {
     Extended unit = c_.one();
     for (std::int32_t i = 0; i < digitsToGo_; ++i) unit = unit * c_.ten();
     Extended halfUnit = c_.half() / unit;
