@@ -11,7 +11,6 @@ constexpr unsigned char kCtrlZ = 26;
 constexpr unsigned char kBlankMax = 32;  // every byte from 0 to 32 is a blank
 
 bool exhausted(const TextStream& stream) { return stream.readPosition >= stream.fill; }
-unsigned char current(const TextStream& stream) { return stream.buffer[stream.readPosition]; }
 
 // One read of up to a buffer's worth. A failure reads as end of input; unless
 // the writer has merely gone, it also leaves its code for ioCheck. Looks at no
@@ -27,12 +26,6 @@ void refill(TextStream& stream) {
   stream.readPosition = 0;
 }
 
-// Consumes the current byte; refills at once if that empties the buffer.
-void advance(TextStream& stream) {
-  ++stream.readPosition;
-  if (exhausted(stream)) refill(stream);
-}
-
 bool checkInputMode(const TextStream& stream) {
   if (stream.mode == StreamMode::input) return true;
   ioResult = stream.mode == StreamMode::closed ? kStreamClosed : kNotOpenForInput;
@@ -46,17 +39,12 @@ int digitValue(char c) {
   return 99;  // a digit of no base
 }
 
-// Nothing left after a read that gave no bytes, or a Ctrl-Z reached.
-bool atEndOfInput(const TextStream& stream) {
-  return exhausted(stream) || current(stream) == kCtrlZ;
-}
-
 // Sign, optional base prefix ($ hex, % binary, & octal, 0x/0X hex), digits.
 // Decimal tokens are limited to the signed 32-bit range, prefixed ones to 32
 // bits of any pattern: "$FFFFFFFF" is -1 and "-$FFFFFFFF" is 1. The token as
 // address and length: a view by value goes through memory on 32-bit
-// WebAssembly, at every number read.
-bool parseToken(const char* text, std::size_t length, std::int32_t& value) {
+// WebAssembly, at every number read. Out of line, as the byte loops below.
+[[gnu::noinline]] bool parseToken(const char* text, std::size_t length, std::int32_t& value) {
   const std::string_view token(text, length);
   std::size_t at = 0;
   bool negative = false;
@@ -90,6 +78,81 @@ bool parseToken(const char* text, std::size_t length, std::int32_t& value) {
   return true;
 }
 
+// The reads below refill the buffer at one place, the moment a byte taken
+// empties it (a console line is taken as soon as it is typed), and leave
+// the bytes to routines that work within the buffer: on WebAssembly every
+// routine that can be on the stack at a read is instrumented so that the
+// page's host can suspend the program there, and these run as they are.
+
+// A number's progress, kept across refills: blanks passed, then its token.
+struct NumberScan {
+  char token[ShortText::kCapacity];
+  std::size_t length = 0;
+  bool inToken = false;
+};
+
+// Goes on through the buffer (not exhausted): true once the number's scan
+// is over, at its token's end (a blank, Ctrl-Z or the capacity) or at a
+// Ctrl-Z before any token; false where the buffer ran out after a byte.
+[[gnu::noinline]] bool scanNumber(TextStream& stream, NumberScan& scan) {
+  const unsigned char* buffer = stream.buffer;
+  std::uint32_t at = stream.readPosition;
+  const std::uint32_t fill = stream.fill;
+  bool over = true;
+  for (;;) {
+    const unsigned char byte = buffer[at];
+    if (!scan.inToken) {
+      if (byte == kCtrlZ) break;
+      if (byte > kBlankMax) {
+        scan.inToken = true;
+        continue;
+      }
+    } else {
+      if (scan.length == sizeof scan.token || byte <= kBlankMax) break;  // Ctrl-Z is a blank here
+      scan.token[scan.length++] = static_cast<char>(byte);
+    }
+    if (++at >= fill) {
+      over = false;
+      break;
+    }
+  }
+  stream.readPosition = at;
+  return over;
+}
+
+// Goes on through the rest of a line (not exhausted): true once an LF, a
+// CR LF or a lone CR ends it, or a Ctrl-Z stops it before; false where the
+// buffer ran out after a byte, left in *last (its CR may yet have an LF
+// after the refill). *last is 0 at the line's start.
+[[gnu::noinline]] bool scanLineEnd(TextStream& stream, unsigned char* last) {
+  const unsigned char* buffer = stream.buffer;
+  std::uint32_t at = stream.readPosition;
+  const std::uint32_t fill = stream.fill;
+  bool over = true;
+  if (buffer[at] == kCtrlZ) {
+    // Stopped before the Ctrl-Z.
+  } else if (*last == '\r') {
+    if (buffer[at] == '\n') ++at;
+  } else {
+    for (;;) {
+      const unsigned char byte = buffer[at++];
+      if (byte == '\n') break;
+      if (at >= fill) {
+        *last = byte;
+        over = false;
+        break;
+      }
+      if (buffer[at] == kCtrlZ) break;
+      if (byte == '\r') {
+        if (buffer[at] == '\n') ++at;
+        break;
+      }
+    }
+  }
+  stream.readPosition = at;
+  return over;
+}
+
 }  // namespace
 
 bool parseInteger(std::string_view token, std::int32_t& value) { return parseToken(token.data(), token.size(), value); }
@@ -98,20 +161,19 @@ bool readInteger(TextStream& stream, std::int32_t& destination) {
   destination = 0;
   if (ioResult != 0) return false;
   if (!checkInputMode(stream)) return false;
-  if (exhausted(stream)) refill(stream);
 
-  while (!atEndOfInput(stream) && current(stream) <= kBlankMax) advance(stream);
-  if (atEndOfInput(stream)) return false;
-
-  char token[ShortText::kCapacity];
-  std::size_t length = 0;
-  while (length < sizeof token && !atEndOfInput(stream) && current(stream) > kBlankMax) {
-    token[length++] = static_cast<char>(current(stream));
-    advance(stream);
+  NumberScan scan;
+  for (;;) {
+    if (exhausted(stream)) {
+      refill(stream);
+      if (exhausted(stream)) break;
+    }
+    if (scanNumber(stream, scan)) break;
   }
+  if (!scan.inToken) return false;  // the input ended, or a Ctrl-Z came, first
 
   std::int32_t value;
-  if (parseToken(token, length, value)) {
+  if (parseToken(scan.token, scan.length, value)) {
     destination = value;
   } else {
     ioResult = kBadNumber;  // replaces any code a refill left during this call
@@ -122,25 +184,13 @@ bool readInteger(TextStream& stream, std::int32_t& destination) {
 void readLineEnd(TextStream& stream) {
   if (ioResult != 0) return;
   if (!checkInputMode(stream)) return;
-  if (exhausted(stream)) {
-    refill(stream);
-    if (exhausted(stream)) return;
-  }
-  if (current(stream) == kCtrlZ) return;
+  unsigned char last = 0;
   for (;;) {
-    unsigned char byte = current(stream);
-    ++stream.readPosition;
-    // No refill after an LF: a console line is done with, without waiting.
-    if (byte == '\n') return;
     if (exhausted(stream)) {
       refill(stream);
       if (exhausted(stream)) return;
     }
-    if (current(stream) == kCtrlZ) return;
-    if (byte == '\r') {
-      if (current(stream) == '\n') ++stream.readPosition;
-      return;
-    }
+    if (scanLineEnd(stream, &last)) return;
   }
 }
 
