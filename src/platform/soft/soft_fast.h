@@ -553,17 +553,25 @@ inline constexpr std::int32_t kLargestDoubleFactor = (1 << 26) - 1;
 // value far from the ends of the range, so that both halves of the value
 // and every product are normal and finite, and no step raises but inexact,
 // here or on the x87. Doubles rounded once to 53 bits, too: not so where
-// they are evaluated wider.
+// they are evaluated wider. The value's test on its exponent field as it
+// stands in the bits, which a run makes of each product anyway.
+CALCOMB_EXTENDED_OP bool factorInDoubles(std::int32_t factor) {
+  return FLT_EVAL_METHOD == 0 && factor != 0 && factor >= -kLargestDoubleFactor && factor <= kLargestDoubleFactor;
+}
+CALCOMB_EXTENDED_OP bool valueInDoubles(double value) {
+  constexpr std::uint64_t kExponentField = 0x7FF0000000000000;
+  return (std::bit_cast<std::uint64_t>(value) & kExponentField) - (std::uint64_t{64} << 52) <=
+         (std::uint64_t{1984 - 64} << 52);
+}
 CALCOMB_EXTENDED_OP bool doubleStepApplies(std::int32_t factor, double value) {
-  const std::uint64_t exponent = (std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF;
-  return FLT_EVAL_METHOD == 0 && factor != 0 && factor >= -kLargestDoubleFactor && factor <= kLargestDoubleFactor &&
-         exponent >= 64 && exponent <= 1984;
+  return factorInDoubles(factor) && valueInDoubles(value);
 }
 
 // The step in doubles, where it applies: false where the product lies too
-// near a tie. The check compares the doubles' bits as integers, which order
-// positive doubles as their values.
-CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* result, bool* inexact) {
+// near a tie; the product, and its error's magnitude in *error's bits (0
+// where it is exact). The check compares the doubles' bits as integers,
+// which order positive doubles as their values.
+CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* result, std::uint64_t* error) {
   constexpr std::uint64_t kExponentField = 0x7FF0000000000000;
   const auto whole = static_cast<double>(factor);
   const double product = whole * value;
@@ -574,16 +582,16 @@ CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* r
   const double highProduct = whole * high;
   const double lowProduct = whole * low;
   const double highError = highProduct - product;
-  const double error = highError + lowProduct;
+  const double sum = highError + lowProduct;
   const std::uint64_t productBits = std::bit_cast<std::uint64_t>(product);
-  const std::uint64_t errorBits = std::bit_cast<std::uint64_t>(error) & ~(std::uint64_t{1} << 63);  // |e|
+  const std::uint64_t errorBits = std::bit_cast<std::uint64_t>(sum) & ~(std::uint64_t{1} << 63);  // |e|
   // Half a unit of the product; 2^43 less in the bits is that less 2^-11 of
   // a unit. An exact tie is no trouble: 54 bits, which the first rounding
   // keeps as they are.
   const std::uint64_t half = (productBits & kExponentField) - (std::uint64_t{53} << 52);
   if (!(errorBits < half - (std::uint64_t{1} << 43) || errorBits == half)) return false;
   *result = product;
-  *inexact = errorBits != 0;
+  *error = errorBits;
   return true;
 }
 
@@ -622,9 +630,11 @@ CALCOMB_EXTENDED_OP bool otherProductStep(std::int32_t factor, double value, dou
 CALCOMB_EXTENDED_OP bool productStep(std::int32_t factor, double* value, std::uint16_t* flags) {
   if (!nearestEven64()) return false;
   double product;
+  std::uint64_t error;
   bool inexact;
-  if (!(doubleStepApplies(factor, *value) && doubleStep(factor, *value, &product, &inexact)) &&
-      !otherProductStep(factor, *value, &product, &inexact)) {
+  if (doubleStepApplies(factor, *value) && doubleStep(factor, *value, &product, &error)) {
+    inexact = error != 0;
+  } else if (!otherProductStep(factor, *value, &product, &inexact)) {
     return false;
   }
   *value = product;
@@ -652,17 +662,22 @@ CALCOMB_EXTENDED_OP std::int32_t productSteps(std::int32_t factor, std::int32_t 
   std::uint32_t next = static_cast<std::uint32_t>(factor);
   for (;;) {
     // The steps in doubles, with no call among them: what they carry stays
-    // in registers.
-    while (taken < limit) {
+    // in registers. Each product's exponent is tested as the next step's
+    // value, and the errors are gathered for one test at the end.
+    std::uint64_t errors = 0;
+    bool inRange = valueInDoubles(current);
+    while (inRange && taken < limit) {
       const auto whole = static_cast<std::int32_t>(next);
       double product;
-      bool dropped;
-      if (!doubleStepApplies(whole, current) || !doubleStep(whole, current, &product, &dropped)) break;
+      std::uint64_t error;
+      if (!factorInDoubles(whole) || !doubleStep(whole, current, &product, &error)) break;
       current = product;
-      inexact |= dropped;
+      errors |= error;
       ++taken;
       next -= static_cast<std::uint32_t>(decrement);
+      inRange = valueInDoubles(current);
     }
+    inexact |= errors != 0;
     if (taken == limit) break;
     bool dropped;
     if (!otherProductStep(static_cast<std::int32_t>(next), current, &current, &dropped)) break;
