@@ -157,6 +157,9 @@ class Quotients {
     return count;
   }
 
+  // The latest quotient not yet read, without reading it.
+  const Extended& latest() const { return ring_[latest_]; }
+
   // The latest quotient not yet read, then the one before it, and so on.
   const Extended& next() {
     const Extended& quotient = ring_[latest_];
@@ -196,28 +199,33 @@ class Conversion {
     exponent_ = left - 1;
     const Extended ten = c_.ten();
     // The tens before, a whole number, as the type's quiet steps carry it
-    // while they take the digits, and as an extended value once they stop.
+    // while they take the digits, in a loop of their own with no call, so
+    // that what they carry stays in registers; as an extended value for the
+    // steps after them, if any, and for the rounding.
     std::uint64_t wholeTens = 0;
     bool quiet = true;
-    Extended tensBefore = c_.zero();
     std::int32_t toGo = digitsToGo_;
     do {
-      const Extended& quotient = quotients.next();
       std::int32_t digit;
-      if (quiet && Extended::digitQuietly(quotient, &wholeTens, &digit)) {
-        digits_.writeDigit(digit);
-      } else {
-        if (quiet) {
-          tensBefore = wholeValue(wholeTens);
-          quiet = false;
-        }
-        digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
-        tensBefore = quotient.truncated() * ten;
+      if (!Extended::digitQuietly(quotients.latest(), &wholeTens, &digit)) {
+        quiet = false;
+        break;
       }
+      quotients.next();
+      digits_.writeDigit(digit);
       --toGo;
       --left;
     } while (left > 0 && toGo != 0);
-    if (quiet) tensBefore = wholeValue(wholeTens);
+    Extended tensBefore = wholeValue(wholeTens);
+    if (!quiet) {
+      do {
+        const Extended& quotient = quotients.next();
+        digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
+        tensBefore = quotient.truncated() * ten;
+        --toGo;
+        --left;
+      } while (left > 0 && toGo != 0);
+    }
     digitsToGo_ = toGo;
     if (toGo == 0 && left > 0) {
       digitsToGo_ = -1;
