@@ -278,13 +278,15 @@ struct Stretch {
   std::uint32_t multiplier2;  // 5 c1 c2
   int shift3;                 // c1 c2 c3 = 2^shift3
   int drop1, drop2, drop3;    // exponent drops: 3 for a 4, 4 for an 8
+  int drops;                  // the three together
 };
 
 constexpr Stretch stretchOf(std::uint64_t s) {
   const int f = factors(s);
   const int c1 = (f & 1) ? 4 : 8, c2 = (f & 2) ? 4 : 8, c3 = (f & 4) ? 4 : 8;
+  const int drop1 = c1 == 4 ? 3 : 4, drop2 = c2 == 4 ? 3 : 4, drop3 = c3 == 4 ? 3 : 4;
   return {static_cast<std::uint32_t>(25 * c1), static_cast<std::uint32_t>(5 * c1 * c2),
-          std::countr_zero(static_cast<unsigned>(c1 * c2 * c3)), c1 == 4 ? 3 : 4, c2 == 4 ? 3 : 4, c3 == 4 ? 3 : 4};
+          std::countr_zero(static_cast<unsigned>(c1 * c2 * c3)), drop1, drop2, drop3, drop1 + drop2 + drop3};
 }
 
 // The first significand of each stretch.
@@ -349,7 +351,7 @@ CALCOMB_EXTENDED_OP bool tenthsAbove(Bits value, Bits limit, int ringSize, Keep 
   // the ring keeps: while three in a row are such (each tenth lowers the
   // exponent by 4 at most), they are only counted, and the third tenth is
   // all that is made of the three steps.
-  const int farExponent = ringSize >= 3 ? limitExponent + 4 * (ringSize + 3) + 2 : INT32_MAX;
+  const int farExponent = limitExponent + 4 * (ringSize + 3) + 2;
   while (exponent > farExponent) {
     const std::uint64_t a = significand / 125;
     const std::uint64_t b = significand - a * 125;
@@ -358,11 +360,11 @@ CALCOMB_EXTENDED_OP bool tenthsAbove(Bits value, Bits limit, int ringSize, Keep 
     const tenths::Stretch& stretch = tenths::kStretches[r];
     const std::uint64_t parts = tenths::kParts.entries[r][b];
     significand = (a << stretch.shift3) + (parts >> 32 & 0xFFFF);
-    exponent -= stretch.drop1 + stretch.drop2 + stretch.drop3;
+    exponent -= stretch.drops;
     inexact |= parts >> 48 & 7;
     taken += 3;
-    slot = slot + 3 < ringSize ? slot + 3 : slot + 3 - ringSize;
   }
+  slot = taken % ringSize;
   while (above(significand, exponent)) {
     take(significand, exponent);
     const std::uint64_t a = significand / 125;
