@@ -197,7 +197,6 @@ class Conversion {
     std::int32_t left = quotients.collect(rest_, c_);
     if (left == 0) return;
     exponent_ = left - 1;
-    const Extended ten = c_.ten();
     // The tens before, a whole number, as the type's quiet steps carry it
     // while they take the digits, in a loop of their own with no call, so
     // that what they carry stays in registers; as an extended value for the
@@ -217,20 +216,28 @@ class Conversion {
       --left;
     } while (left > 0 && toGo != 0);
     Extended tensBefore = wholeValue(wholeTens);
-    if (!quiet) {
-      do {
-        const Extended& quotient = quotients.next();
-        digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
-        tensBefore = quotient.truncated() * ten;
-        --toGo;
-        --left;
-      } while (left > 0 && toGo != 0);
-    }
+    if (!quiet) stepIntegerDigits(quotients, tensBefore, toGo, left);
     digitsToGo_ = toGo;
     if (toGo == 0 && left > 0) {
       digitsToGo_ = -1;
       if ((quotients.next() - tensBefore).truncated() > c_.belowFive) digits_.addOne(digits_.last());
     }
+  }
+
+  // The digits from the next quotient on, each step in the type's own
+  // operations: all of them on the x87, none as a rule for the software
+  // type, whose quiet steps take them. Out of line, so that the engine that
+  // optimises the routine above need not compile the steps it never takes.
+  CALCOMB_FORMAT_STEP void stepIntegerDigits(Quotients<Extended>& quotients, Extended& tensBefore, std::int32_t& toGo,
+                                             std::int32_t& left) {
+    const Extended ten = c_.ten();
+    do {
+      const Extended& quotient = quotients.next();
+      digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
+      tensBefore = quotient.truncated() * ten;
+      --toGo;
+      --left;
+    } while (left > 0 && toGo != 0);
   }
 
   // Leaves the fraction of the magnitude (not of the last quotient), and
