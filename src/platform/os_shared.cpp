@@ -40,7 +40,13 @@ bool readBytes(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* b
 bool writeBytes(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* bytesWritten) {
   return transfer(
       handle, true,
-      [&](std::uint32_t* count, ErrorCode* error) { return io.write(handle, buffer, size, count, error); },
+      [&](std::uint32_t* count, ErrorCode* error) {
+        // The system's own write called as itself, which the compiler can
+        // inline, unless a test has put another in its place: a line is
+        // written at a time, and each goes through here.
+        if (io.write == system::write) return system::write(handle, buffer, size, count, error);
+        return io.write(handle, buffer, size, count, error);
+      },
       bytesWritten);
 }
 
