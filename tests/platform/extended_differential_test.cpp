@@ -597,6 +597,27 @@ TEST(ExtendedDifferential, ZeroProductsMatchTheX87) {
   }
 }
 
+// A run of the dialogue's steps on the x87, one after another: the value
+// after `steps` of them, and their flags.
+double x87Run(std::int32_t first, std::int32_t decrement, std::int32_t steps, double start, std::uint16_t* flags) {
+  volatile std::int32_t factorIn;
+  volatile double valueIn;
+  volatile double stored;
+  double hard = start;
+  for (std::int64_t step = 0; step < steps; ++step) {
+    factorIn = static_cast<std::int32_t>(first - step * decrement);
+    valueIn = hard;
+    std::uint16_t stepFlags = 0;
+    onX87(0x037F, &stepFlags, [&] {
+      stored = (X87Extended::fromInt32(factorIn) * X87Extended::fromDouble(valueIn)).toDouble();
+      return 0;
+    });
+    hard = stored;
+    *flags |= stepFlags & kComparedFlags;
+  }
+  return hard;
+}
+
 // A run of the dialogue's steps, the factor less by 1 or 0 each time, as
 // the type takes it in one call: every step it took as the x87's, and the
 // step it stopped at one that the single quiet step leaves too. Runs that
@@ -604,9 +625,6 @@ TEST(ExtendedDifferential, ZeroProductsMatchTheX87) {
 TEST(ExtendedDifferential, QuietRunMatchesTheX87) {
   const long runs = pairsPerOperation() / 100;
   Random random(2026);
-  volatile std::int32_t factorIn;
-  volatile double valueIn;
-  volatile double stored;
   int failures = 0;
   for (long i = 0; i < runs && failures < 10; ++i) {
     const std::int32_t first = static_cast<std::int16_t>(random.next()) / (random.below(2) == 0 ? 1 : 200);
@@ -628,19 +646,8 @@ TEST(ExtendedDifferential, QuietRunMatchesTheX87) {
     const std::int32_t taken = SoftExtended::productsQuietly(first, decrement, steps, &run);
     const std::uint16_t runFlags = platform::soft::statusFlags;
 
-    double hard = start;
     std::uint16_t hardFlags = 0;
-    for (std::int32_t step = 0; step < taken; ++step) {
-      factorIn = first - step * decrement;
-      valueIn = hard;
-      std::uint16_t stepFlags = 0;
-      onX87(0x037F, &stepFlags, [&] {
-        stored = (X87Extended::fromInt32(factorIn) * X87Extended::fromDouble(valueIn)).toDouble();
-        return 0;
-      });
-      hard = stored;
-      hardFlags |= stepFlags & kComparedFlags;
-    }
+    const double hard = x87Run(first, decrement, taken, start, &hardFlags);
     double next = 0;
     platform::soft::statusFlags = 0;
     const bool nextQuiet =
@@ -670,26 +677,14 @@ TEST(ExtendedDifferential, RunStopsAtTheEndsOfTheFactors) {
       {INT32_MAX, INT32_MIN, 5, 1},   {INT32_MIN, INT32_MAX, 5, 1},    {-5, -1, 3, 3},
       {5, 0, 7, 7},                   {INT32_MIN + 1, 1, 2, 2},
   };
-  volatile std::int32_t factorIn;
-  volatile double valueIn;
-  volatile double stored;
   for (const Case& c : kCases) {
     platform::soft::controlWord = 0x037F;
     platform::soft::statusFlags = 0;
     double run = 1;
     const std::int32_t taken = SoftExtended::productsQuietly(c.first, c.decrement, c.steps, &run);
     EXPECT_EQ(taken, c.expected) << c.first << " by " << -c.decrement;
-    double hard = 1;
-    for (std::int64_t step = 0; step < taken; ++step) {
-      factorIn = static_cast<std::int32_t>(c.first - step * c.decrement);
-      valueIn = hard;
-      std::uint16_t stepFlags = 0;
-      onX87(0x037F, &stepFlags, [&] {
-        stored = (X87Extended::fromInt32(factorIn) * X87Extended::fromDouble(valueIn)).toDouble();
-        return 0;
-      });
-      hard = stored;
-    }
+    std::uint16_t hardFlags = 0;
+    const double hard = x87Run(c.first, c.decrement, taken, 1, &hardFlags);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(run), std::bit_cast<std::uint64_t>(hard))
         << c.first << " by " << -c.decrement;
   }

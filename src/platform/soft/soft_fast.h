@@ -318,6 +318,21 @@ constexpr Parts makeParts() {
 
 inline constexpr Parts kParts = makeParts();
 
+// Where a round of three steps from a significand s starts: s = 125a + b,
+// the stretch that s lies in, and the parts of b in it.
+struct Round {
+  std::uint64_t a;
+  const Stretch* stretch;
+  std::uint64_t parts;
+};
+
+CALCOMB_EXTENDED_OP Round roundOf(std::uint64_t s) {
+  const std::uint64_t a = s / 125;
+  const std::uint64_t b = s - a * 125;
+  const int r = static_cast<int>(s >= kChange1) + static_cast<int>(s >= kChange2) + static_cast<int>(s >= kChange3);
+  return {a, &kStretches[r], kParts.entries[r][b]};
+}
+
 }  // namespace tenths
 
 // The formatter's chain of tenths: value, value / 10, value / 100, ...,
@@ -353,26 +368,17 @@ CALCOMB_EXTENDED_OP bool tenthsAbove(Bits value, Bits limit, int ringSize, Keep 
   // all that is made of the three steps.
   const int farExponent = limitExponent + 4 * (ringSize + 3) + 2;
   while (exponent > farExponent) {
-    const std::uint64_t a = significand / 125;
-    const std::uint64_t b = significand - a * 125;
-    const int r = static_cast<int>(significand >= tenths::kChange1) + static_cast<int>(significand >= tenths::kChange2) +
-                  static_cast<int>(significand >= tenths::kChange3);
-    const tenths::Stretch& stretch = tenths::kStretches[r];
-    const std::uint64_t parts = tenths::kParts.entries[r][b];
-    significand = (a << stretch.shift3) + (parts >> 32 & 0xFFFF);
-    exponent -= stretch.drops;
+    const auto [a, stretch, parts] = tenths::roundOf(significand);
+    significand = (a << stretch->shift3) + (parts >> 32 & 0xFFFF);
+    exponent -= stretch->drops;
     inexact |= parts >> 48 & 7;
     taken += 3;
   }
   slot = taken % ringSize;
   while (above(significand, exponent)) {
     take(significand, exponent);
-    const std::uint64_t a = significand / 125;
-    const std::uint64_t b = significand - a * 125;
-    const int r = static_cast<int>(significand >= tenths::kChange1) + static_cast<int>(significand >= tenths::kChange2) +
-                  static_cast<int>(significand >= tenths::kChange3);
-    const tenths::Stretch& stretch = tenths::kStretches[r];
-    const std::uint64_t parts = tenths::kParts.entries[r][b];
+    const auto [a, stretchOfRound, parts] = tenths::roundOf(significand);
+    const tenths::Stretch& stretch = *stretchOfRound;
     const std::uint64_t s1 = a * stretch.multiplier1 + (parts & 0xFFFF);
     const int e1 = exponent - stretch.drop1;
     inexact |= parts >> 48 & 1;
