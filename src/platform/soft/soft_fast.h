@@ -556,6 +556,7 @@ CALCOMB_EXTENDED_OP bool toDouble(Bits a, std::uint64_t* result, std::uint16_t* 
 // the next, the dependent work is one multiplication. The routines below:
 // where it applies, the step itself, and a run of steps.
 inline constexpr std::int32_t kLargestDoubleFactor = (1 << 26) - 1;
+inline constexpr std::uint64_t kDoubleExponentField = 0x7FF0000000000000;
 
 // Where the step above may be taken in doubles: a factor below 2^26 and a
 // value far from the ends of the range, so that both halves of the value
@@ -567,8 +568,7 @@ CALCOMB_EXTENDED_OP bool factorInDoubles(std::int32_t factor) {
   return FLT_EVAL_METHOD == 0 && factor != 0 && factor >= -kLargestDoubleFactor && factor <= kLargestDoubleFactor;
 }
 CALCOMB_EXTENDED_OP bool valueInDoubles(double value) {
-  constexpr std::uint64_t kExponentField = 0x7FF0000000000000;
-  return (std::bit_cast<std::uint64_t>(value) & kExponentField) - (std::uint64_t{64} << 52) <=
+  return (std::bit_cast<std::uint64_t>(value) & kDoubleExponentField) - (std::uint64_t{64} << 52) <=
          (std::uint64_t{1984 - 64} << 52);
 }
 CALCOMB_EXTENDED_OP bool doubleStepApplies(std::int32_t factor, double value) {
@@ -580,7 +580,6 @@ CALCOMB_EXTENDED_OP bool doubleStepApplies(std::int32_t factor, double value) {
 // where it is exact). The check compares the doubles' bits as integers,
 // which order positive doubles as their values.
 CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* result, std::uint64_t* error) {
-  constexpr std::uint64_t kExponentField = 0x7FF0000000000000;
   const auto whole = static_cast<double>(factor);
   const double product = whole * value;
   const double high = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~std::uint64_t{0x7FFFFFF});
@@ -596,7 +595,7 @@ CALCOMB_EXTENDED_OP bool doubleStep(std::int32_t factor, double value, double* r
   // Half a unit of the product; 2^43 less in the bits is that less 2^-11 of
   // a unit. An exact tie is no trouble: 54 bits, which the first rounding
   // keeps as they are.
-  const std::uint64_t half = (productBits & kExponentField) - (std::uint64_t{53} << 52);
+  const std::uint64_t half = (productBits & kDoubleExponentField) - (std::uint64_t{53} << 52);
   if (!(errorBits < half - (std::uint64_t{1} << 43) || errorBits == half)) return false;
   *result = product;
   *error = errorBits;
