@@ -108,9 +108,10 @@ ChildResult runStreamed(const std::string& prefix, char filler, std::size_t coun
 
 // At least 100 MiB through a pipe: the program reads it in its 256-byte
 // chunks and keeps nothing, so its peak memory is that of the same input
-// with a 25th of the filler. (Not of a short run: a host that compiles as
+// with a fifth of the filler. (Not of a short run: a host that compiles as
 // it goes, Node, compiles the reading routines only for long input, which
-// moves its peak by a megabyte or two.)
+// moves its peak by a megabyte or two; with a 25th, on a loaded machine,
+// the shorter run sometimes ended before those compiles.)
 TEST(EndlessInput, HundredsOfMegabytesInConstantMemory) {
   const std::size_t huge = std::size_t{100} << 20;
 
@@ -130,7 +131,7 @@ TEST(EndlessInput, HundredsOfMegabytesInConstantMemory) {
        menuText() + combinationsOf5And3 + exitPromptText()},
   };
   for (const Case& c : cases) {
-    ChildResult shorter = runStreamed(c.prefix, c.filler, huge / 25, c.suffix);
+    ChildResult shorter = runStreamed(c.prefix, c.filler, huge / 5, c.suffix);
     ChildResult run = runStreamed(c.prefix, c.filler, huge, c.suffix);
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(run.exitCode, 0) << c.name;
