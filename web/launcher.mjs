@@ -16,7 +16,8 @@ const here = fileURLToPath(import.meta.url);
 const modulePath = here.replace(/\.mjs$/, '.wasm');
 const name = modulePath.replace(/^.*\//, '').replace(/\.wasm$/, '');
 
-const wasi = new WASI({ version: 'preview1', args: [name, ...process.argv.slice(2)], env: {} });
+// The process's environment too: the help speaks the language it names.
+const wasi = new WASI({ version: 'preview1', args: [name, ...process.argv.slice(2)], env: process.env });
 const imports = {
   wasi_snapshot_preview1: {
     ...wasi.wasiImport,

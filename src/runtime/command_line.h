@@ -4,7 +4,8 @@
 
 namespace runtime {
 
-// Writes the usage text or the version to standard output and ends the
+// Writes the usage text, in the language the environment asks for
+// (runtime/language.h), or the version to standard output and ends the
 // process (0, or 101 when the text cannot be written) if an argument asks for
 // one; returns otherwise.
 void answerCommandLine(int argc, const char* const* argv);

@@ -75,6 +75,16 @@ std::string pump(int toChild, int fromChild, const std::string& input) {
   return output;
 }
 
+void changeEnvironment(const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 ChildResult runInChild(const std::function<void()>& body, OutputKind output) {
@@ -164,6 +174,7 @@ ChildResult runProgram(const ProcessSetup& setup) {
       case OutputKind::terminal:
         _exit(126);  // not offered here
     }
+    changeEnvironment(setup.environment);
     signal(SIGPIPE, SIG_DFL);  // as a shell would start it
     execProgram(setup.program, setup.arguments);
   }

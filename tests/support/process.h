@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -26,6 +28,9 @@ struct ProcessSetup {
   std::string inputPath;   // for InputKind::path
   OutputKind output = OutputKind::pipe;
   std::string outputPath;  // for OutputKind::path
+  // Changes to the inherited environment, in order: a variable set to its
+  // value, or taken out where there is none.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
 };
 
 // Runs body in a forked child whose standard output is captured; the child

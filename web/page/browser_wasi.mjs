@@ -64,6 +64,15 @@ export class BrowserWasi {
         new Uint8Array(this.instance.exports.memory.buffer, buffer, 8).set(new TextEncoder().encode('calcomb\0'));
         return kSuccess;
       },
+      // No environment: the page runs the program without arguments, and
+      // only the help, which it never asks for, reads one.
+      environ_sizes_get: (count, size) => {
+        const view = this.view();
+        view.setUint32(count, 0, true);
+        view.setUint32(size, 0, true);
+        return kSuccess;
+      },
+      environ_get: () => kSuccess,
       fd_fdstat_get: (fd, status) => {
         if (fd > 2) return kBadDescriptor;
         new Uint8Array(this.instance.exports.memory.buffer, status, 24).fill(0);
