@@ -1,13 +1,19 @@
 # Runs in CPack after the files are staged and before the .deb is made.
 find_program(GZIP gzip REQUIRED)
 set(staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
-set(page "${staged}/${CPACK_CALCOMB_MANDIR}/man1/calcomb.1")
+# The manual page in English and in Italian.
+set(pages "${staged}/${CPACK_CALCOMB_MANDIR}/man1/calcomb.1" "${staged}/${CPACK_CALCOMB_MANDIR}/it/man1/calcomb.1")
 set(doc "${staged}/${CPACK_CALCOMB_DOCDIR}")
-if(NOT EXISTS "${page}" OR NOT IS_DIRECTORY "${doc}")
-  message(FATAL_ERROR "no manual page or doc directory under ${staged}")
+foreach(page ${pages})
+  if(NOT EXISTS "${page}")
+    message(FATAL_ERROR "no manual page ${page}")
+  endif()
+  execute_process(COMMAND ${GZIP} -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+if(NOT IS_DIRECTORY "${doc}")
+  message(FATAL_ERROR "no doc directory under ${staged}")
 endif()
 
-execute_process(COMMAND ${GZIP} -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
 file(READ "${CPACK_CALCOMB_SOURCE_DIR}/LICENSE" licence)
 file(WRITE "${doc}/copyright"
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"

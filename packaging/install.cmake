@@ -4,7 +4,9 @@ include(GNUInstallDirs)
 
 install(TARGETS calcomb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES doc/calcomb.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Italian page where man looks for it in an Italian locale.
+install(FILES doc/calcomb.it.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1 RENAME calcomb.1)
+install(FILES README.md LEGGIMI.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME calcomb)
 set(CPACK_PACKAGE_VENDOR "The calcomb developers")
@@ -30,7 +32,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # calcomb_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Debian's layout: a compressed manual page, the copyright file and a
+# Debian's layout: compressed manual pages, the copyright file and a
 # changelog beside the papers, all made in the staging tree.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_layout.cmake)
 set(CPACK_CALCOMB_SOURCE_DIR ${PROJECT_SOURCE_DIR})

@@ -1,9 +1,10 @@
 # The Windows download: one zip, calcomb-<version>-win64.zip, holding
 # calcomb.exe (it needs no DLL beside it) and its papers as Windows text
-# files, with CR LF line ends.
+# files, with CR LF line ends: README.txt, its Italian LEGGIMI.txt, and
+# LICENSE.txt.
 install(TARGETS calcomb RUNTIME DESTINATION .)
 
-foreach(paper README.md LICENSE)
+foreach(paper README.md LEGGIMI.md LICENSE)
   set(source ${PROJECT_SOURCE_DIR}/${paper})
   get_filename_component(stem ${paper} NAME_WE)
   set(text_file ${PROJECT_BINARY_DIR}/papers/${stem}.txt)

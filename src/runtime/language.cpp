@@ -13,10 +13,17 @@ bool isSet(const char* value) { return value != nullptr && value[0] != '\0'; }
 // The locale that holds no translation: the program's first language.
 bool isPlainLocale(std::string_view name) { return name == "C" || name == "POSIX"; }
 
+// The first `length` bytes of text, or all of it. Not substr, which may
+// throw: its throw would bring the C++ library's shared object into every
+// start of the program (bench/startup.sh measures that).
+std::string_view prefix(std::string_view text, std::size_t length) {
+  return {text.data(), length < text.size() ? length : text.size()};
+}
+
 // A locale name's language: what comes before its territory, encoding or
 // modifier ("it" of "it_CH.UTF-8@euro"), or before the region of a name
 // written the Windows way ("it-IT").
-std::string_view languageOf(std::string_view name) { return name.substr(0, name.find_first_of("_.@-")); }
+std::string_view languageOf(std::string_view name) { return prefix(name, name.find_first_of("_.@-")); }
 
 const Translation* find(std::span<const Translation> table, std::string_view language) {
   for (const Translation& row : table) {
@@ -49,11 +56,10 @@ const Translation& chooseTranslation(const LocaleSettings& settings, std::span<c
   // search with the untranslated texts.
   std::string_view list = isSet(settings.languageList) ? settings.languageList : "";
   while (!list.empty()) {
-    const std::size_t colon = list.find(':');
-    const std::string_view entry = list.substr(0, colon);
+    const std::string_view entry = prefix(list, list.find(':'));
     if (isPlainLocale(entry)) return table.front();
     if (const Translation* row = find(table, languageOf(entry))) return *row;
-    list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    list.remove_prefix(entry.size() < list.size() ? entry.size() + 1 : entry.size());
   }
   const Translation* row = find(table, languageOf(locale));
   return row != nullptr ? *row : table.front();

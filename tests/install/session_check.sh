@@ -1,10 +1,15 @@
 # Checks shared by the install and package tests: a short session through the
-# program at $1, byte for byte with its exit code, and its two options. A
-# program for another processor runs through $CALCOMB_RUNNER (qemu).
+# program at $1, byte for byte with its exit code, its two options, and the
+# manual pages. A program for another processor or system runs through
+# $CALCOMB_RUNNER (qemu, wine).
 
+# Runs the program with none of the locale's variables set, then those given
+# as NAME=value before it.
 run_program() {
+  local settings=()
+  while [[ "${1:-}" == *=* ]]; do settings+=("$1"); shift; done
   # shellcheck disable=SC2086  # the runner is a command and its words
-  ${CALCOMB_RUNNER:-} "$@"
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "${settings[@]}" ${CALCOMB_RUNNER:-} "$@"
 }
 
 check_session() {
@@ -35,4 +40,31 @@ check_options() {
     Usage:\ calcomb*"Exit status:"*"man calcomb"*x0) ;;
     *) echo "--help gave: $got"; return 1 ;;
   esac
+  got="$(run_program LANG=it_IT.UTF-8 "$program" --help </dev/null; printf 'x%d' "$?")"
+  case "$got" in
+    Uso:\ calcomb*"Stato di uscita:"*"man calcomb"*x0) ;;
+    *) echo "--help in an Italian locale gave: $got"; return 1 ;;
+  esac
+}
+
+# The English and the Italian manual page under the man folder $1 (as
+# installed, or compressed as in the package): both there, both rendered by
+# man without a warning, and the Italian one the page that man -L it finds.
+check_manual_pages() {
+  local man_folder="$1" page warnings found
+  for page in "$man_folder"/man1/calcomb.1* "$man_folder"/it/man1/calcomb.1*; do
+    [ -f "$page" ] || { echo "no manual page $page"; return 1; }
+    warnings="$(man --warnings=w -l "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || { echo "man warns on $page: $warnings"; return 1; }
+  done
+  man -l "$man_folder"/man1/calcomb.1* 2>/dev/null | grep -q '^DESCRIPTION' ||
+    { echo "the English page has no DESCRIPTION"; return 1; }
+  man -l "$man_folder"/it/man1/calcomb.1* 2>/dev/null | grep -q '^DESCRIZIONE' ||
+    { echo "the Italian page has no DESCRIZIONE"; return 1; }
+  found="$(MANPATH="$man_folder" man -L it -w calcomb)"
+  [ "$found" = "$(echo "$man_folder"/it/man1/calcomb.1*)" ] ||
+    { echo "man -L it calcomb finds $found"; return 1; }
+  found="$(MANPATH="$man_folder" man -L C -w calcomb)"
+  [ "$found" = "$(echo "$man_folder"/man1/calcomb.1*)" ] ||
+    { echo "man -L C calcomb finds $found"; return 1; }
 }
