@@ -38,11 +38,11 @@ constexpr std::string_view kItalianUsage =
     "Uso: calcomb [--help | --version]\n"
     "\n"
     "Calcolatrice da console, in italiano, per quattro formule del calcolo\n"
-    "combinatorio: disposizioni (1 - Disposizioni), disposizioni con ripetizione\n"
-    "(2), permutazioni (3) e combinazioni (4). Il programma scrive un menu sullo\n"
+    "combinatorio: disposizioni (1), disposizioni con ripetizione (2),\n"
+    "permutazioni (3) e combinazioni (4). Il programma scrive un menu sullo\n"
     "standard output e legge numeri interi dallo standard input: prima la scelta,\n"
-    "poi N (ed eventualmente K), infine la risposta a \"Premi 5 per uscire dal\n"
-    "programma\": con 5 l'esecuzione termina.\n"
+    "poi N (ed eventualmente K), infine la risposta alla richiesta\n"
+    "\"Premi 5 per uscire dal programma\"; con 5 l'esecuzione termina.\n"
     "\n"
     "In uno script le risposte vanno scritte una per riga (N e K possono stare\n"
     "sulla stessa):\n"
@@ -62,7 +62,7 @@ constexpr std::string_view kItalianUsage =
     "            un'eccezione del processore all'interno del programma\n"
     "Dopo ogni errore l'output si chiude con un rapporto di tre righe.\n"
     "\n"
-    "Tutto il resto nella pagina di manuale: man calcomb\n";
+    "Il resto lo spiega la pagina di manuale: man calcomb\n";
 
 constexpr Translation kTranslations[] = {
     {"en", kEnglishUsage},

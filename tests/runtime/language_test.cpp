@@ -86,7 +86,8 @@ TEST(HelpLanguage, AThirdLanguageIsOneMoreRow) {
 
 // Every text is written in printable ASCII, lines within 79 columns: the
 // program converts no character set, so an accented letter would show as
-// something else on a console of another code page.
+// something else on a console of another code page. Each quotes the exit
+// prompt on one line, as the dialogue writes it.
 TEST(HelpLanguage, EveryTextIsPlainAscii) {
   ASSERT_EQ(runtime::translations().front().language, "en");
   for (const Translation& row : runtime::translations()) {
@@ -98,6 +99,7 @@ TEST(HelpLanguage, EveryTextIsPlainAscii) {
       EXPECT_LE(column, 79u) << row.language;
     }
     EXPECT_TRUE(row.usage.ends_with("man calcomb\n")) << row.language;
+    EXPECT_NE(row.usage.find("\"Premi 5 per uscire dal programma\""), std::string_view::npos) << row.language;
   }
 }
 
