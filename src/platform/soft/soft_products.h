@@ -163,7 +163,8 @@ CALCOMB_EXTENDED_OP std::int32_t runQuietly(ProductRun& run, std::int32_t steps,
   std::int32_t taken = 0;
   for (;;) {
     // The steps in doubles, with no call among them, so that what they
-    // carry stays in registers. Each product's exponent is tested as the
+    // carry stays in registers (bench/README.md, "The shapes that the
+    // module's speed asks for"). Each product's exponent is tested as the
     // next step's value, and the errors are gathered for one test after.
     std::uint64_t errors = 0;
     for (bool inRange = valueInDoubles(value); inRange && taken < limit; inRange = valueInDoubles(value)) {
