@@ -210,9 +210,10 @@ class Conversion {
     if (counts.quotientsLeft == 0) return;
     exponent_ = counts.quotientsLeft - 1;
     std::uint64_t wholeTens = 0;
-    const bool quietThroughout = writeDigitsWhile(quotients, counts, [&](const Extended& quotient, std::int32_t* digit) {
+    const auto quietDigit = [&](const Extended& quotient, std::int32_t* digit) {
       return Extended::digitQuietly(quotient, &wholeTens, digit);
-    });
+    };
+    const bool quietThroughout = writeDigitsWhile(quotients, counts, quietDigit);
     Extended tens = wholeValue(wholeTens);
     if (!quietThroughout) tens = writeIntegerDigitsByType(quotients, counts, tens);
     digitsToGo_ = counts.toGo;

@@ -84,7 +84,10 @@ int digitValue(char c) {
 // typed), and leave the bytes to routines that work within the buffer and
 // never read: in the module, whatever can be on the stack at a read pays
 // for the page's host being able to suspend the program there (bench/
-// README.md, "The shapes that the module's speed asks for").
+// README.md, "The shapes that the module's speed asks for"). Input split
+// across refills is checked by Reading.NumbersAcrossBlanksLinesAndChunks,
+// Reading.LineEndChecksForCrLfAcrossChunks and the fuzz target fuzz_reader
+// (the same numbers however the reads split the input).
 
 // A number's progress, kept across refills: blanks passed, then its token.
 struct NumberScan {

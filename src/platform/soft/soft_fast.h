@@ -4,7 +4,10 @@
 // exactly what the exact routines compute, and add kPrecision to *flags when
 // the result is inexact; each answers false where it does not apply, and the
 // exact routine takes over. The formatter's chain of tenths has its own in
-// soft_tenths.h, the dialogue's products theirs in soft_products.h.
+// soft_tenths.h, the dialogue's products theirs in soft_products.h. All are
+// checked against the x87, on operands that favour the edges, by
+// ExtendedDifferential.ArithmeticMatchesTheX87 and
+// ConversionsAndComparisonsMatchTheX87.
 #pragma once
 
 #include <bit>

@@ -23,7 +23,8 @@ namespace platform::soft::fast {
 // toDouble give together. The product of a 53-bit and a 32-bit significand
 // is two 64-bit products; both roundings are made on it as the two
 // instructions make them. A routine of its own: the step in doubles below
-// takes nearly every step, and this one only computes.
+// takes nearly every step, and this one only computes. Checked with the
+// step in doubles by ExtendedDifferential.QuietProductMatchesTheX87.
 [[gnu::noinline]] inline bool productInIntegers(std::int32_t factor, std::uint64_t value, std::uint64_t* result,
                                                 std::uint16_t* flags) {
   const int valueExponent = static_cast<int>((value >> 52) & 0x7FF);
