@@ -155,7 +155,8 @@ CALCOMB_EXTENDED_OP std::int32_t stepsWithin32Bits(std::int32_t factor, std::int
 // whether any step was. Runs that stop where the single step would, and at
 // the ends of the factors, are checked against the x87 by
 // ExtendedDifferential.QuietRunMatchesTheX87 and RunStopsAtTheEndsOfTheFactors.
-CALCOMB_EXTENDED_OP std::int32_t runQuietly(ProductRun& run, std::int32_t steps, bool* inexact) {
+// A routine of its own, called once a run: it only computes.
+[[gnu::noinline]] inline std::int32_t runQuietly(ProductRun& run, std::int32_t steps, bool* inexact) {
   const std::int32_t limit = stepsWithin32Bits(run.factor, run.decrement, steps);
   const auto decrement = static_cast<std::uint32_t>(run.decrement);
   auto factor = static_cast<std::uint32_t>(run.factor);  // wrapping (unused) past the last step
