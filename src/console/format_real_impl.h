@@ -130,7 +130,8 @@ ShortText specialValueText(Extended value) {
 
 // The chain of rounded tenths of a magnitude, q, q / 10, q / 100, ..., each
 // divided from the one before. Only the latest kRingSize are kept; the
-// digits read them back from the latest.
+// digits read them back from the latest. The ring is written before it is
+// read, and so left as the type's default constructor leaves it: unset.
 template <typename Extended>
 class Quotients {
  public:

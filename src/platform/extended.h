@@ -6,7 +6,8 @@
 // processors without it. The build puts the chosen one's directory on the
 // include path; nothing else names either.
 //
-// The operations, the same in both:
+// The operations, the same in both (a value made by the default
+// constructor holds nothing until one is assigned, as a double's would):
 //   fromInt32, fromDouble (exact; NaNs and infinities widened by their bits),
 //   fromBits(signExponent, significand), significand(), signExponent(),
 //   signBit(), biasedExponent(), magnitude(), truncated() (toward zero, on the

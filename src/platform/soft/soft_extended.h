@@ -267,7 +267,7 @@ class SoftExtended {
     return order;
   }
 
-  soft::Bits bits_{0, 0};
+  soft::Bits bits_;
 };
 
 }  // namespace platform

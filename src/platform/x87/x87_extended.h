@@ -105,7 +105,7 @@ class X87Extended {
 
   CALCOMB_EXTENDED_OP explicit X87Extended(long double value) : value_(value) {}
 
-  long double value_ = 0;
+  long double value_;
 };
 
 }  // namespace platform
