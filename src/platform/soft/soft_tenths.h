@@ -46,9 +46,10 @@ constexpr Factors factorsFrom(std::uint64_t s) {
 }
 
 // The significands from 2^63 on, in four stretches. The factors change where
-// s, then s1 = 4s / 5, then s2 = 16s / 25 reach kLarge: at kLarge, kLarge *
-// 5/4 and kLarge * 25/16 (1.25, 1.5625 and 1.953125 times 2^63), exactly,
-// since the rounding's + 2 never makes up a whole fifth there.
+// s, then s1, then s2 reach kLarge: at kLarge; where s1 = (4s + 2) / 5 does,
+// 4s + 2 >= 5 kLarge, that is from s = kLarge * 5/4, a whole number; and
+// likewise where s2 does, from kLarge * 25/16 (1.25, 1.5625 and 1.953125
+// times 2^63).
 inline constexpr std::uint64_t kStretchStarts[4] = {kIntegerBit, kLarge, 0xC800000000000000, 0xFA00000000000000};
 static_assert(kStretchStarts[2] == kLarge / 4 * 5 && kStretchStarts[3] == kStretchStarts[2] / 4 * 5);
 
@@ -135,7 +136,8 @@ struct Chain {
 
 // Rounds of three steps, counted and not kept, while the round's latest
 // quotient is sure to be overwritten in the ring before anything reads it:
-// while its exponent is above farExponent (tenthsQuietly says why).
+// while the exponent of the round's first is above farExponent
+// (tenthsQuietly says why).
 CALCOMB_EXTENDED_OP void countFar(Chain& chain, int farExponent) {
   while (chain.exponent > farExponent) {
     const Round round = roundFrom(chain.significand);
