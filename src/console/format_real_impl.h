@@ -130,7 +130,8 @@ ShortText specialValueText(Extended value) {
 
 // The chain of rounded tenths of a magnitude, q, q / 10, q / 100, ..., each
 // divided from the one before. Only the latest kRingSize are kept; the
-// digits read them back from the latest.
+// digits read them back from the latest. The ring is written before it is
+// read, and so left as the type's default constructor leaves it: unset.
 template <typename Extended>
 class Quotients {
  public:
@@ -172,10 +173,18 @@ class Quotients {
   int latest_ = 0;
 };
 
-// Each step a routine of its own: an engine that optimises routine by
-// routine (WebAssembly's) takes the small hot loops early, and natively the
-// steps run as fast as inline.
-#define CALCOMB_FORMAT_STEP [[gnu::noinline]]
+// A step of the conversion in a routine of its own, not inline: each is
+// compiled as a routine by itself, and a conversion that skips one pays
+// nothing for its code; natively they run as fast as inline. Why the module
+// wants it: bench/README.md, "The shapes that the module's speed asks for".
+#define CALCOMB_OUT_OF_LINE [[gnu::noinline]]
+
+// How far the integer digits have come: the quotients not yet read, and the
+// digits still wanted (never negative here).
+struct DigitCounts {
+  std::int32_t quotientsLeft;
+  std::int32_t toGo;
+};
 
 // One conversion of a finite magnitude into its digit text and decimal
 // exponent, in the steps of formatReal.
@@ -191,70 +200,83 @@ class Conversion {
   // of each is what it holds beyond ten times the whole part of the one
   // after it. When the wanted digits run out first, the next quotient's
   // digit rounds them (5 or more, with the tolerance, rounds up) and no
-  // fraction digit follows.
-  CALCOMB_FORMAT_STEP void writeIntegerDigits() {
+  // fraction digit follows. The type's quiet step takes the digits where it
+  // can, the tens before each quotient carried as a whole number, in a loop
+  // with no call, so that what it carries stays in registers; the type's
+  // own steps take the rest, out of line (writeIntegerDigitsByType), with
+  // the tens as an extended value, which the rounding digit uses too.
+  CALCOMB_OUT_OF_LINE void writeIntegerDigits() {
     Quotients<Extended> quotients;
-    std::int32_t left = quotients.collect(rest_, c_);
-    if (left == 0) return;
-    exponent_ = left - 1;
-    // The tens before, a whole number, as the type's quiet steps carry it
-    // while they take the digits, in a loop of their own with no call, so
-    // that what they carry stays in registers; as an extended value for the
-    // steps after them, if any, and for the rounding.
+    DigitCounts counts{quotients.collect(rest_, c_), digitsToGo_};
+    if (counts.quotientsLeft == 0) return;
+    exponent_ = counts.quotientsLeft - 1;
     std::uint64_t wholeTens = 0;
-    bool quiet = true;
-    std::int32_t toGo = digitsToGo_;
-    do {
+    const auto quietDigit = [&](const Extended& quotient, std::int32_t* digit) {
+      return Extended::digitQuietly(quotient, &wholeTens, digit);
+    };
+    const bool quietThroughout = writeDigitsWhile(quotients, counts, quietDigit);
+    Extended tens = wholeValue(wholeTens);
+    if (!quietThroughout) tens = writeIntegerDigitsByType(quotients, counts, tens);
+    digitsToGo_ = counts.toGo;
+    if (counts.toGo == 0 && counts.quotientsLeft > 0) {
+      digitsToGo_ = -1;
+      if ((quotients.next() - tens).truncated() > c_.belowFive) digits_.addOne(digits_.last());
+    }
+  }
+
+  // writeIntegerDigits's digits from the next quotient on, each step in the
+  // type's own operations: all of them on the x87, none as a rule for the
+  // software type, whose quiet steps take them. Returns the tens before the
+  // next quotient.
+  CALCOMB_OUT_OF_LINE Extended writeIntegerDigitsByType(Quotients<Extended>& quotients, DigitCounts& counts,
+                                                         Extended tens) {
+    const Extended ten = c_.ten();
+    writeDigitsWhile(quotients, counts, [&](const Extended& quotient, std::int32_t* digit) {
+      *digit = (quotient - tens).truncated().toInt32();
+      tens = quotient.truncated() * ten;
+      return true;
+    });
+    return tens;
+  }
+
+  // The integer digits' loop: while quotients are left and digits wanted,
+  // the latest quotient's digit by digitOf(quotient, &digit), which may
+  // decline it (false) and so end the loop, that quotient still unread.
+  // Returns whether the loop ran to its end.
+  template <typename DigitOf>
+  [[gnu::always_inline]] bool writeDigitsWhile(Quotients<Extended>& quotients, DigitCounts& counts, DigitOf digitOf) {
+    // Copies that stay in registers: the digit text's bytes may alias counts.
+    std::int32_t left = counts.quotientsLeft;
+    std::int32_t toGo = counts.toGo;
+    bool ended = true;
+    for (; left > 0 && toGo != 0; --left, --toGo) {
       std::int32_t digit;
-      if (!Extended::digitQuietly(quotients.latest(), &wholeTens, &digit)) {
-        quiet = false;
+      if (!digitOf(quotients.latest(), &digit)) {
+        ended = false;
         break;
       }
       quotients.next();
       digits_.writeDigit(digit);
-      --toGo;
-      --left;
-    } while (left > 0 && toGo != 0);
-    Extended tensBefore = wholeValue(wholeTens);
-    if (!quiet) stepIntegerDigits(quotients, tensBefore, toGo, left);
-    digitsToGo_ = toGo;
-    if (toGo == 0 && left > 0) {
-      digitsToGo_ = -1;
-      if ((quotients.next() - tensBefore).truncated() > c_.belowFive) digits_.addOne(digits_.last());
     }
-  }
-
-  // The digits from the next quotient on, each step in the type's own
-  // operations: all of them on the x87, none as a rule for the software
-  // type, whose quiet steps take them. Out of line, so that the engine that
-  // optimises the routine above need not compile the steps it never takes.
-  CALCOMB_FORMAT_STEP void stepIntegerDigits(Quotients<Extended>& quotients, Extended& tensBefore, std::int32_t& toGo,
-                                             std::int32_t& left) {
-    const Extended ten = c_.ten();
-    do {
-      const Extended& quotient = quotients.next();
-      digits_.writeDigit((quotient - tensBefore).truncated().toInt32());
-      tensBefore = quotient.truncated() * ten;
-      --toGo;
-      --left;
-    } while (left > 0 && toGo != 0);
+    counts = {left, toGo};
+    return ended;
   }
 
   // Leaves the fraction of the magnitude (not of the last quotient), and
   // no more fraction digits to go than the decimals asked for.
-  CALCOMB_FORMAT_STEP void keepFraction() {
+  CALCOMB_OUT_OF_LINE void keepFraction() {
     if (rest_ > c_.belowOne) rest_ = rest_ - rest_.truncated();
     if (decimals_ >= 0 && digitsToGo_ > decimals_) digitsToGo_ = decimals_;
   }
 
   // A magnitude below one, scaled by tens up to its first digit; in the
   // fixed layout each leading zero takes one of the digits to go. The test
-  // inline and the work out of line: an engine that optimises the routines
-  // called often leaves alone one that no whole number reaches.
-  void scaleBelowOne() {
-    if (digits_.last() == 2 && rest_ != c_.zero()) scaleUp();
+  // inline, the work out of line (scaleBelowOne): whole numbers, the
+  // dialogue's counts, never reach it.
+  void scaleIfBelowOne() {
+    if (digits_.last() == 2 && rest_ != c_.zero()) scaleBelowOne();
   }
-  CALCOMB_FORMAT_STEP void scaleUp() {
+  CALCOMB_OUT_OF_LINE void scaleBelowOne() {
     // Copies that stay in registers: the digit text's bytes may alias any member.
     const Extended ten = c_.ten();
     const Extended belowTenth = c_.belowTenth;
@@ -271,11 +293,12 @@ class Conversion {
 
   // Rounds the fraction by half a unit of its last digit, then takes its
   // digits by repeated multiplication by ten and truncation; none for a
-  // magnitude whose digits the integer part took.
-  void writeFractionDigits() {
-    if (digitsToGo_ >= 0) takeFractionDigits();
+  // magnitude whose digits the integer part took. The test inline, the work
+  // out of line (writeFractionDigits).
+  void writeFractionDigitsIfWanted() {
+    if (digitsToGo_ >= 0) writeFractionDigits();
   }
-  CALCOMB_FORMAT_STEP void takeFractionDigits() {
+  CALCOMB_OUT_OF_LINE void writeFractionDigits() {
     Extended unit = c_.one();
     for (std::int32_t i = 0; i < digitsToGo_; ++i) unit = unit * c_.ten();
     Extended halfUnit = c_.half() / unit;
@@ -298,7 +321,7 @@ class Conversion {
 
   // The sign slot and the digits; a carry that reached the carry slot makes
   // it the first digit and the exponent one more.
-  CALCOMB_FORMAT_STEP ShortText signAndDigits(bool negative) {
+  CALCOMB_OUT_OF_LINE ShortText signAndDigits(bool negative) {
     ShortText text = digits_.text();
     text.truncate(static_cast<std::size_t>(digits_.last()));
     if (text[1] == '0') {
@@ -352,8 +375,8 @@ ShortText formatFinite(Extended value, const Field& field) {
   Conversion<Extended> conversion(value.magnitude(), field.digits, field.decimals);
   conversion.writeIntegerDigits();
   conversion.keepFraction();
-  conversion.scaleBelowOne();
-  conversion.writeFractionDigits();
+  conversion.scaleIfBelowOne();
+  conversion.writeFractionDigitsIfWanted();
   ShortText text = conversion.signAndDigits(negative);
   const std::int32_t exponent = conversion.exponent();
   if (field.decimals < 0 || exponent > kScientificThreshold) {
@@ -382,4 +405,4 @@ ShortText format(Extended value, std::int32_t width, std::int32_t decimals) {
 
 }  // namespace console::format_real_impl
 
-#undef CALCOMB_FORMAT_STEP
+#undef CALCOMB_OUT_OF_LINE

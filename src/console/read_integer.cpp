@@ -42,8 +42,9 @@ int digitValue(char c) {
 // Sign, optional base prefix ($ hex, % binary, & octal, 0x/0X hex), digits.
 // Decimal tokens are limited to the signed 32-bit range, prefixed ones to 32
 // bits of any pattern: "$FFFFFFFF" is -1 and "-$FFFFFFFF" is 1. The token as
-// address and length: a view by value goes through memory on 32-bit
-// WebAssembly, at every number read. Out of line, as the byte loops below.
+// address and length, two scalars, not a view, which the module would pass
+// through memory at every number read (bench/README.md, "The shapes that the
+// module's speed asks for"). Out of line, as the byte loops below.
 [[gnu::noinline]] bool parseToken(const char* text, std::size_t length, std::int32_t& value) {
   const std::string_view token(text, length);
   std::size_t at = 0;
@@ -78,11 +79,15 @@ int digitValue(char c) {
   return true;
 }
 
-// The reads below refill the buffer at one place, the moment a byte taken
-// empties it (a console line is taken as soon as it is typed), and leave
-// the bytes to routines that work within the buffer: on WebAssembly every
-// routine that can be on the stack at a read is instrumented so that the
-// page's host can suspend the program there, and these run as they are.
+// The reads below refill the buffer at one place (readWithRefills), the
+// moment a byte taken empties it (a console line is taken as soon as it is
+// typed), and leave the bytes to routines that work within the buffer and
+// never read: in the module, whatever can be on the stack at a read pays
+// for the page's host being able to suspend the program there (bench/
+// README.md, "The shapes that the module's speed asks for"). Input split
+// across refills is checked by Reading.NumbersAcrossBlanksLinesAndChunks,
+// Reading.LineEndChecksForCrLfAcrossChunks and the fuzz target fuzz_reader
+// (the same numbers however the reads split the input).
 
 // A number's progress, kept across refills: blanks passed, then its token.
 struct NumberScan {
@@ -122,23 +127,24 @@ struct NumberScan {
 
 // Goes on through the rest of a line (not exhausted): true once an LF, a
 // CR LF or a lone CR ends it, or a Ctrl-Z stops it before; false where the
-// buffer ran out after a byte, left in *last (its CR may yet have an LF
-// after the refill). *last is 0 at the line's start.
-[[gnu::noinline]] bool scanLineEnd(TextStream& stream, unsigned char* last) {
+// buffer ran out after a byte, with *afterCr whether that byte was a CR,
+// which may yet have an LF after the refill. *afterCr is false at the
+// line's start.
+[[gnu::noinline]] bool scanLineEnd(TextStream& stream, bool* afterCr) {
   const unsigned char* buffer = stream.buffer;
   std::uint32_t at = stream.readPosition;
   const std::uint32_t fill = stream.fill;
   bool over = true;
   if (buffer[at] == kCtrlZ) {
     // Stopped before the Ctrl-Z.
-  } else if (*last == '\r') {
+  } else if (*afterCr) {
     if (buffer[at] == '\n') ++at;
   } else {
     for (;;) {
       const unsigned char byte = buffer[at++];
       if (byte == '\n') break;
       if (at >= fill) {
-        *last = byte;
+        *afterCr = byte == '\r';
         over = false;
         break;
       }
@@ -153,6 +159,19 @@ struct NumberScan {
   return over;
 }
 
+// Runs scan over the buffer, refilled each time it runs out, until scan
+// says it is over: true then, false where the input ended first.
+template <typename Scan>
+bool readWithRefills(TextStream& stream, Scan scan) {
+  for (;;) {
+    if (exhausted(stream)) {
+      refill(stream);
+      if (exhausted(stream)) return false;
+    }
+    if (scan()) return true;
+  }
+}
+
 }  // namespace
 
 bool parseInteger(std::string_view token, std::int32_t& value) { return parseToken(token.data(), token.size(), value); }
@@ -163,13 +182,7 @@ bool readInteger(TextStream& stream, std::int32_t& destination) {
   if (!checkInputMode(stream)) return false;
 
   NumberScan scan;
-  for (;;) {
-    if (exhausted(stream)) {
-      refill(stream);
-      if (exhausted(stream)) break;
-    }
-    if (scanNumber(stream, scan)) break;
-  }
+  readWithRefills(stream, [&] { return scanNumber(stream, scan); });
   if (!scan.inToken) return false;  // the input ended, or a Ctrl-Z came, first
 
   std::int32_t value;
@@ -184,14 +197,8 @@ bool readInteger(TextStream& stream, std::int32_t& destination) {
 void readLineEnd(TextStream& stream) {
   if (ioResult != 0) return;
   if (!checkInputMode(stream)) return;
-  unsigned char last = 0;
-  for (;;) {
-    if (exhausted(stream)) {
-      refill(stream);
-      if (exhausted(stream)) return;
-    }
-    if (scanLineEnd(stream, &last)) return;
-  }
+  bool afterCr = false;
+  readWithRefills(stream, [&] { return scanLineEnd(stream, &afterCr); });
 }
 
 }  // namespace console

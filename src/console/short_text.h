@@ -11,10 +11,11 @@ namespace console {
 
 // Covers count bytes in a few moves of 8, 4, 2 or 1 bytes, the last one
 // overlapping the one before: move(at, word) for each, with a word of the
-// move's size. The texts are tens of bytes, and a WebAssembly engine's copy
-// or fill of memory is a call out of the module that costs more than such a
-// text; no loop but the one over whole words, which the WebAssembly build
-// keeps a loop (it turns no loop into that call).
+// move's size. The texts are tens of bytes, too few for a general copy or
+// fill of memory, which in the module is a call out of it (bench/README.md,
+// "The shapes that the module's speed asks for"); no loop but the one over
+// whole words, which the module's build keeps a loop. Checked by
+// CopyShort.CopiesAndFillsExactlyCountBytes.
 template <typename Move>
 inline void inShortMoves(std::size_t count, Move move) {
   if (count >= 8) {

@@ -1,7 +1,5 @@
 #include "console/text_stream.h"
 
-#include <cstring>
-
 #include "console/io_result.h"
 
 namespace console {
@@ -14,8 +12,9 @@ TextStream outputStream;
 constexpr char kLineEnd[] = {'\r', '\n'};
 
 // Its count of bytes written lives in memory, which a routine that holds it
-// needs a frame for (on WebAssembly, on the program's own stack): inline in
-// the line end, which writes every time, and out of line (flushOutput) for
+// needs a frame for (in the module, on the program's own stack: bench/
+// README.md, "The shapes that the module's speed asks for"): inline in the
+// line end, which writes every time, and out of line (flushOutput) for
 // appending, which seldom does.
 [[gnu::always_inline]] inline void flush(TextStream& stream) {
   std::uint32_t written = 0;

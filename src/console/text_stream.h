@@ -44,8 +44,9 @@ void readLineEnd(TextStream& stream);
 // write with no field at all.
 void writeText(TextStream& stream, const char* text, std::size_t length, std::int32_t width);
 inline void writeText(TextStream& stream, std::string_view text, std::int32_t width = 0) {
-  // The text's address and length as two arguments: a view by value goes
-  // through memory on 32-bit WebAssembly, at every call of the dialogue's.
+  // The text's address and length as two scalars: the module would pass a
+  // view through memory at every call of the dialogue's (bench/README.md,
+  // "The shapes that the module's speed asks for").
   writeText(stream, text.data(), text.size(), width);
 }
 void writeInteger(TextStream& stream, std::int32_t value, std::int32_t width = 0);

@@ -4,13 +4,13 @@
 // forced inline for that reason, all but quietSteps, which raises nothing.
 #include "dialogue/menu_loop.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "console/format_real.h"
 #include "console/text_stream.h"
 #include "platform/extended.h"
+#include "platform/product_run.h"
 #include "runtime/termination.h"
 
 #define CALCOMB_IN_MENU_FRAME [[gnu::always_inline]] inline
@@ -107,71 +107,57 @@ CALCOMB_IN_MENU_FRAME void readValues(Values values) {
   ioCheck();
 }
 
-// value := factor * value: the product rounded to 64 bits, then stored as a
-// double. A store that overflows traps right here, at this step.
-CALCOMB_IN_MENU_FRAME void multiplyStep(std::int32_t factor, double& value) {
-  value = Extended::productToDouble(factor, value);
-}
+// One of a calculation's products, value := factor * value at each pass of
+// its loop, the factor N - counter or K - counter (falling by 1), or N (by 0).
+struct Product {
+  double& value;
+  std::int32_t top;   // the factor at counter 0
+  std::int32_t fall;  // what the factor falls by as counter rises by 1
 
-// One of a calculation's products, value := factor * value at each step,
-// the factor then less by decrement (1, or 0 for a power).
-struct Chain {
-  std::int32_t factor;
-  std::int32_t decrement;
-  double value;
+  CALCOMB_IN_MENU_FRAME std::int32_t factorAt(std::int32_t count) const { return top - fall * count; }
+
+  // The product rounded to 64 bits, then stored as a double. A store that
+  // overflows traps right here, at this step.
+  CALCOMB_IN_MENU_FRAME void step(std::int32_t count) { value = Extended::productToDouble(factorAt(count), value); }
 };
 
-// Up to `steps` steps of every chain side by side, as long as the type's
-// quiet routines take each of them (a lone chain's run in one call): how
-// many steps they took. A step they leave is the caller's, with every chain
-// as it was before that step. A routine of its own, since nothing here can
-// raise: a WebAssembly engine optimises a routine called again, but never a
-// loop of one entered once, as the menu loop is.
-template <std::size_t kChains>
-[[gnu::noinline]] std::int32_t quietSteps(std::array<Chain, kChains>& chains, std::int32_t steps) {
-  if constexpr (kChains == 1) {
-    Chain& chain = chains[0];
-    const std::int32_t taken = Extended::productsQuietly(chain.factor, chain.decrement, steps, &chain.value);
-    chain.factor -= taken * chain.decrement;
-    return taken;
-  } else {
-    std::array<Chain, kChains> kept = chains;
-    std::int32_t taken = 0;
-    for (; taken < steps; ++taken) {
-      std::array<double, kChains> next;
-      bool quiet = true;
-      for (std::size_t i = 0; i < kChains && quiet; ++i) {
-        quiet = Extended::productToDoubleQuietly(kept[i].factor, kept[i].value, &next[i]);
-      }
-      if (!quiet) break;
-      for (std::size_t i = 0; i < kChains; ++i) {
-        kept[i].value = next[i];
-        kept[i].factor -= kept[i].decrement;
-      }
-    }
-    chains = kept;
-    return taken;
-  }
+CALCOMB_IN_MENU_FRAME Product falling(double& value, std::int32_t top) { return {value, top, 1}; }
+CALCOMB_IN_MENU_FRAME Product steady(double& value, std::int32_t factor) { return {value, factor, 0}; }
+
+// Up to `passes` passes from counter `from` on, each product's step in
+// turn, as far as the type's quiet runs take every step: how many passes,
+// the products' values after them. A routine of its own, since nothing in
+// it raises: the menu's routine is entered once, and a routine called again
+// is the one that runs as fast as the type lets it (bench/README.md, "The
+// shapes that the module's speed asks for").
+template <typename... Products>
+[[gnu::noinline]] std::int32_t quietSteps(std::int32_t from, std::int32_t passes, Products... products) {
+  platform::ProductRun runs[] = {{products.factorAt(from), products.fall, products.value}...};
+  const std::int32_t taken = Extended::productsQuietly(runs, passes);
+  std::size_t i = 0;
+  ((products.value = runs[i++].value), ...);
+  return taken;
 }
 
-// A calculation's counted loop: for counter from first to last (first <=
-// last), a step of every chain. Runs of quiet steps are taken by
-// quietSteps; any other step is taken here, in the menu's frame.
-template <std::size_t kChains>
-CALCOMB_IN_MENU_FRAME void multiplySteps(std::int16_t first, std::int16_t last, std::array<Chain, kChains>& chains) {
+// A calculation's counted loop: for counter from first to last, as 16-bit
+// values (none when first > last), each product's step in turn. The steps
+// that raise nothing are taken by quietSteps, any other here, in the menu's
+// frame. `counter` is the dialogue's loop counter and is kept here alone:
+// each step's factor comes from it, as in the formulas, and it is brought
+// up to the passes that quietSteps made, so that it stops at last.
+template <typename... Products>
+CALCOMB_IN_MENU_FRAME void multiplyForCounter(std::int16_t first, std::int16_t last, Products... products) {
+  if (first > last) return;
   counter = first;
   for (;;) {
     const std::int32_t left = last - counter + 1;
-    const std::int32_t taken = quietSteps(chains, left);
+    const std::int32_t taken = quietSteps(counter, left, products...);
     if (taken == left) {
       counter = last;
       return;
     }
     counter = static_cast<std::int16_t>(counter + taken);
-    for (Chain& chain : chains) {
-      multiplyStep(chain.factor, chain.value);
-      chain.factor -= chain.decrement;
-    }
+    (products.step(counter), ...);
     if (counter == last) return;
     ++counter;
   }
@@ -205,67 +191,46 @@ CALCOMB_IN_MENU_FRAME void writeResult(const char* text, Values values, double r
 }
 
 // The four calculations. Counted loops take their bound once, as a 16-bit
-// value, and stop at it without stepping past: K - 1 for K = -32768 is
-// 32767, 32768 passes.
+// value: K - 1 for K = -32768 is 32767, 32768 passes.
 
-// N * (N - 1) * ... * (N - K + 1).
+// N * (N - 1) * ... * (N - K + 1): for counter from 0 to K - 1,
+// product := (N - counter) * product.
 CALCOMB_IN_MENU_FRAME void arrangements() {
   writeHeading("Calcolo delle disposizioni di N elementi di classe K", Values::nAndK);
   readValues(Values::nAndK);
   product = 1;
-  const std::int16_t last = low16(k - 1);
-  if (0 <= last) {
-    std::array<Chain, 1> chains{{{n, 1, product}}};
-    multiplySteps(0, last, chains);
-    product = chains[0].value;
-  }
+  multiplyForCounter(0, low16(k - 1), falling(product, n));
   writeResult("le disposizioni di ", Values::nAndK, product, Layout::scientific);
 }
 
-// N to the power K.
+// N to the power K: for counter from 1 to K, product := N * product.
 CALCOMB_IN_MENU_FRAME void arrangementsWithRepetition() {
   writeHeading("Calcolo delle disposizioni con ripetizione di N elementi di classe K", Values::nAndK);
   readValues(Values::nAndK);
   product = 1;
-  const std::int16_t last = k;
-  if (1 <= last) {
-    std::array<Chain, 1> chains{{{n, 0, product}}};
-    multiplySteps(1, last, chains);
-    product = chains[0].value;
-  }
+  multiplyForCounter(1, k, steady(product, n));
   writeResult("le disposizioni con ripetizione di ", Values::nAndK, product, Layout::scientific);
 }
 
-// N!, the factors taken from N down.
+// N!, 1 for N of 0 or 1, else for counter from 0 to N - 1,
+// factorial := (N - counter) * factorial.
 CALCOMB_IN_MENU_FRAME void permutations() {
   writeHeading("Calcolo delle permutazioni di N elementi", Values::n);
   readValues(Values::n);
   factorial = 1;
-  if (n != 0 && n != 1) {
-    const std::int16_t last = low16(n - 1);
-    if (0 <= last) {
-      std::array<Chain, 1> chains{{{n, 1, factorial}}};
-      multiplySteps(0, last, chains);
-      factorial = chains[0].value;
-    }
-  }
+  if (n != 0 && n != 1) multiplyForCounter(0, low16(n - 1), falling(factorial, n));
   writeResult("le permutazioni di ", Values::n, factorial, Layout::scientific);
 }
 
-// N * (N - 1) * ... * (N - K + 1) / K!, numerator and divisor built step by
-// step side by side.
+// N * (N - 1) * ... * (N - K + 1) / K!: for counter from 0 to K - 1,
+// product := (N - counter) * product, then factorial := (K - counter) *
+// factorial; then their quotient.
 CALCOMB_IN_MENU_FRAME void combinations() {
   writeHeading("Calcolo delle combinazioni di N elementi di classe K", Values::nAndK);
   readValues(Values::nAndK);
   product = 1;
   factorial = 1;
-  const std::int16_t last = low16(k - 1);
-  if (0 <= last) {
-    std::array<Chain, 2> chains{{{n, 1, product}, {k, 1, factorial}}};
-    multiplySteps(0, last, chains);
-    product = chains[0].value;
-    factorial = chains[1].value;
-  }
+  multiplyForCounter(0, low16(k - 1), falling(product, n), falling(factorial, k));
   quotient = (Extended::fromDouble(product) / Extended::fromDouble(factorial)).toDouble();
   writeResult("Le combinazioni di ", Values::nAndK, quotient, Layout::wholeNumber);
 }

@@ -6,7 +6,8 @@
 // processors without it. The build puts the chosen one's directory on the
 // include path; nothing else names either.
 //
-// The operations, the same in both:
+// The operations, the same in both (a value made by the default
+// constructor holds nothing until one is assigned, as a double's would):
 //   fromInt32, fromDouble (exact; NaNs and infinities widened by their bits),
 //   fromBits(signExponent, significand), significand(), signExponent(),
 //   signBit(), biasedExponent(), magnitude(), truncated() (toward zero, on the
@@ -14,11 +15,11 @@
 //   overflow raises here), + - * /, < > <= >= (unordered raises invalid),
 //   == != (only a signalling NaN raises), productToDouble(factor, value),
 //   fromInt32(factor) * fromDouble(value) stored as a double in one (what it
-//   raises, it raises where it stands), and shortcuts that answer false
-//   where the caller must compute the steps itself, and otherwise raise
-//   nothing: productToDoubleQuietly(factor, value, result), fromInt32(factor)
-//   * fromDouble(value) stored as a double, and productsQuietly(factor,
-//   decrement, steps, value), a run of those; tenthsQuietly(value, limit,
+//   raises, it raises where it stands); and shortcuts that answer "not
+//   taken" (false, or no steps) where the caller must compute itself, and
+//   otherwise raise nothing: productsQuietly(runs, steps), runs of
+//   productToDouble's steps side by side (platform/product_run.h), as many
+//   steps of each as every one goes quietly; tenthsQuietly(value, limit,
 //   ring, ringSize, count), the chain value, value / 10, ... while above
 //   limit, kept in a ring; digitQuietly(quotient, tens, digit), with tens a
 //   whole number, trunc(quotient - tens) as an integer and tens :=

@@ -2,6 +2,8 @@
 // the overflow limits, compared byte for byte with the exit code.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "support/process.h"
@@ -126,6 +128,43 @@ INSTANTIATE_TEST_SUITE_P(
                       CalculationCase{4, "3 32768", "", "", ""},
                       // N and K on two lines, blank lines between; a third number discarded.
                       CalculationCase{4, "5\n\n 2 9", "5", "2", "      10"}));
+
+// In the module no frame chain can be walked, and a report's address is
+// the offset of the check or step that raised: every error of the dialogue,
+// at a check, in a calculation's step or in either product of combinations,
+// lies in the menu loop's routine, as tools/wasm-address reads the module.
+// (Natively, the reports above show it: they have no back-trace line.)
+TEST(Calculation, ModuleReportsNameTheMenuLoop) {
+  if (!targetIsWasm()) GTEST_SKIP() << "natively, reports without a back-trace line show it";
+  std::string module = calcombPath();
+  module.replace(module.rfind(".mjs"), 4, ".wasm");
+  std::string command = "node " CALCOMB_SOURCE_DIR "/tools/wasm-address " + module;
+  const char* const inputs[] = {"abc\n",          "1\n5 x\n",      "0\nabc\n",       "3\n171\n",
+                                "1\n171 171\n",  "2\n2 1024\n",   "4\n5 171\n",     "4\n1000 120\n"};
+  for (const char* input : inputs) {
+    const ChildResult run = runProgram(input);
+    const std::size_t at = run.output.find(" at $");
+    ASSERT_NE(at, std::string::npos) << input << run.output;
+    command += " " + run.output.substr(at + 5, 8);
+  }
+  // One line for each address: "OFFSET: FUNCTION (function N, +0xM)".
+  int inMenuLoop = 0;
+  std::string named;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+      named += line;
+      const std::string text = line;
+      // Demangled, or as the module names it where c++filt is missing.
+      if (text.find(": dialogue::menuLoop() (") != std::string::npos ||
+          text.find(": _ZN8dialogue8menuLoopEv (") != std::string::npos) {
+        ++inMenuLoop;
+      }
+    }
+    pclose(pipe);
+  }
+  EXPECT_EQ(inMenuLoop, static_cast<int>(std::size(inputs))) << named;
+}
 
 // The walk-through of one whole session, byte for byte.
 TEST(Calculation, WholeSessionForCombinationsOfFiveTakenThree) {

@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/format_real_impl.h"
 #include "platform/float_unit.h"
+#include "platform/product_run.h"
 #include "platform/soft/soft_arithmetic.h"
 #include "platform/soft/soft_control.h"
 #include "platform/soft/soft_extended.h"
@@ -346,18 +349,50 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
   }
 }
 
+// The formatter's chain of tenths one exact division after another: the
+// quotients above the limit, and the flags of the divisions into *flags.
+std::vector<Bits> exactTenths(Bits value, Bits limit, std::uint16_t* flags) {
+  const Bits ten = make(false, kBias + 3, 0xA000000000000000);
+  std::vector<Bits> quotients;
+  for (Bits q = value; platform::soft::compare(q, limit, true, flags) == 1;
+       q = platform::soft::divide(q, ten, 0x037F, flags)) {
+    quotients.push_back(q);
+  }
+  return quotients;
+}
+
+// The chain as the type takes it, into a ring of ringSize: whether the ring
+// ends up holding the latest quotients of the exact chain, each in the slot
+// of its number, with as many quotients and the same flags.
+bool ringHoldsTheChain(Bits value, Bits limit, int ringSize) {
+  std::vector<Bits> ring(static_cast<std::size_t>(ringSize));
+  std::int32_t count = 0;
+  std::uint16_t flags = 0;
+  platform::soft::controlWord = 0x037F;
+  const auto keep = [&](int slot, Bits quotient) { ring[static_cast<std::size_t>(slot)] = quotient; };
+  if (!platform::soft::fast::tenthsQuietly(value, limit, ringSize, keep, &count, &flags)) return false;
+  std::uint16_t exactFlags = 0;
+  const std::vector<Bits> exact = exactTenths(value, limit, &exactFlags);
+  bool same = static_cast<std::size_t>(count) == exact.size() && flags == exactFlags;
+  const auto size = static_cast<std::size_t>(ringSize);
+  for (std::size_t n = exact.size() > size ? exact.size() - size : 0; same && n < exact.size(); ++n) {
+    same = sameBits(ring[n % size], exact[n]);
+  }
+  return same;
+}
+
 // The formatter's chain of tenths as the type takes it, three divisions at
 // a time, against one exact division after another: the same quotients,
-// as many, and the same flags. Significands at and around the places where
-// the three divisions change their factors, and everywhere else; limits
-// that stop the chain at each of the three.
+// as many, and the same flags, kept whole and in the formatter's ring of
+// 18. Significands at and around the places where the three divisions
+// change their factors, and everywhere else; limits that stop the chain at
+// each of the three.
 TEST(ExtendedDifferential, ChainOfTenthsIsOneDivisionAfterAnother) {
-  using platform::soft::fast::tenthsAbove;
   namespace tenths = platform::soft::fast::tenths;
   const long chains = pairsPerOperation() / 100;
   Random random(10);
-  const std::uint64_t changes[] = {tenths::kChange1, tenths::kChange2, tenths::kChange3, kJ, ~std::uint64_t{0}};
-  const Bits ten = make(false, kBias + 3, 0xA000000000000000);
+  const std::uint64_t changes[] = {tenths::kStretchStarts[1], tenths::kStretchStarts[2], tenths::kStretchStarts[3], kJ,
+                                   ~std::uint64_t{0}};
   int failures = 0;
   for (long i = 0; i < chains && failures < 10; ++i) {
     std::uint64_t significand = kJ | random.next();
@@ -376,45 +411,40 @@ TEST(ExtendedDifferential, ChainOfTenthsIsOneDivisionAfterAnother) {
     Bits limit = random.below(2) == 0 ? make(false, kBias - 1, 0xFFFFFFFFFFFFB7F1)  // 1 - 10^-15
                                       : make(false, kBias + random.below(60), kJ | random.next());
     if (i % 8 == 1) limit = make(false, kBias, kJ);
-    std::uint64_t seen[1200];
-    std::uint16_t exponents[1200];
-    std::int32_t count = 0;
-    std::uint16_t flags = 0;
-    platform::soft::controlWord = 0x037F;
-    const auto keep = [&](int slot, Bits quotient) {
-      seen[slot] = quotient.significand;
-      exponents[slot] = quotient.signExponent;
-    };
-    ASSERT_TRUE(tenthsAbove(value, limit, 1200, keep, &count, &flags));
-
-    std::uint16_t exactFlags = 0;
-    std::int32_t exactCount = 0;
-    bool same = true;
-    for (Bits q = value; platform::soft::compare(q, limit, true, &exactFlags) == 1;
-         q = platform::soft::divide(q, ten, 0x037F, &exactFlags)) {
-      same = same && exactCount < count && seen[exactCount] == q.significand && exponents[exactCount] == q.signExponent;
-      ++exactCount;
-    }
-    // In a ring as the formatter's, only the latest quotients need be kept,
-    // each in the slot of its number.
-    constexpr int kRing = 18;
-    std::uint64_t ring[kRing] = {};
-    std::uint16_t ringExponents[kRing] = {};
-    std::int32_t ringCount = 0;
-    std::uint16_t ringFlags = 0;
-    const auto keepInRing = [&](int slot, Bits quotient) {
-      ring[slot] = quotient.significand;
-      ringExponents[slot] = quotient.signExponent;
-    };
-    ASSERT_TRUE(tenthsAbove(value, limit, kRing, keepInRing, &ringCount, &ringFlags));
-    for (std::int32_t n = std::max(0, count - kRing); n < count && n < 1200; ++n) {
-      same = same && ring[n % kRing] == seen[n] && ringExponents[n % kRing] == exponents[n];
-    }
-    if (!same || exactCount != count || exactFlags != flags || ringCount != count || ringFlags != flags) {
+    if (!ringHoldsTheChain(value, limit, 1200) || !ringHoldsTheChain(value, limit, 18)) {
       ++failures;
-      ADD_FAILURE() << "from " << describe(value) << " above " << describe(limit) << ": " << count << " quotients, flags "
-                    << flags << "; in a ring " << ringCount << ", flags " << ringFlags << "; one by one " << exactCount
-                    << ", flags " << exactFlags;
+      ADD_FAILURE() << "from " << describe(value) << " above " << describe(limit);
+    }
+  }
+}
+
+// The chain is only counted, not kept, while the ring would lose what it
+// kept before anything reads it: rings of several sizes, the formatter's
+// among them, chains from every exponent up to that margin and past it,
+// from significands whose steps lower the exponent most (a step by 16 each
+// third step, from just above 2^63), or as much as from just below ten's or
+// the places where the factors change, and limits of both kinds.
+TEST(ExtendedDifferential, ChainOfTenthsKeepsWhatTheRingReads) {
+  namespace tenths = platform::soft::fast::tenths;
+  const Bits limits[] = {make(false, kBias - 1, 0xFFFFFFFFFFFFB7F1), make(false, kBias + 9, 0xC000000000000000)};
+  const std::uint64_t significands[] = {kJ,
+                                        kJ + 1,
+                                        0x8312345678912345,
+                                        tenths::kStretchStarts[1] - 1,
+                                        tenths::kStretchStarts[2] - 1,
+                                        tenths::kStretchStarts[3] - 1,
+                                        ~std::uint64_t{0}};
+  int failures = 0;
+  for (const int ringSize : {1, 2, 5, 17, 18}) {
+    for (const Bits& limit : limits) {
+      for (int above = 0; above <= 4 * (ringSize + 2) + 12; ++above) {
+        for (const std::uint64_t significand : significands) {
+          const Bits value = make(false, platform::soft::exponentOf(limit) + above, significand);
+          if (!ringHoldsTheChain(value, limit, ringSize) && ++failures <= 10) {
+            ADD_FAILURE() << "ring of " << ringSize << ", from " << describe(value) << " above " << describe(limit);
+          }
+        }
+      }
     }
   }
 }
@@ -466,6 +496,19 @@ void belowPowerOfTwo(Random& random, std::int32_t* factor, std::uint64_t* signif
       return;
     }
   }
+}
+
+// The type's quiet runs of the dialogue's steps, value := factor * value:
+// one run alone, and its one step.
+std::int32_t quietRun(std::int32_t factor, std::int32_t decrement, std::int32_t steps, double* value) {
+  platform::ProductRun runs[] = {{factor, decrement, *value}};
+  const std::int32_t taken = SoftExtended::productsQuietly(runs, steps);
+  *value = runs[0].value;
+  return taken;
+}
+bool quietStep(std::int32_t factor, double value, double* result) {
+  *result = value;
+  return quietRun(factor, 0, 1, result) == 1;
 }
 
 // The dialogue's step, value := factor * value: the type's quiet routine,
@@ -521,7 +564,7 @@ TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
       platform::soft::controlWord = control.controlWord;
       platform::soft::statusFlags = 0;
       double quiet = 0;
-      const bool tookIt = SoftExtended::productToDoubleQuietly(factor, valueIn, &quiet);
+      const bool tookIt = quietStep(factor, valueIn, &quiet);
       const std::uint16_t typeFlags = platform::soft::statusFlags;
       platform::soft::controlWord = 0x037F;
       if (!tookIt) {
@@ -581,7 +624,7 @@ TEST(ExtendedDifferential, ZeroProductsMatchTheX87) {
       platform::soft::controlWord = 0x037F;
       platform::soft::statusFlags = 0;
       double quiet = 0;
-      const bool tookIt = SoftExtended::productToDoubleQuietly(factor, value, &quiet);
+      const bool tookIt = quietStep(factor, value, &quiet);
       const std::uint16_t typeFlags = platform::soft::statusFlags;
       const std::uint64_t exponent = valueBits >> 52 & 0x7FF;
       const bool zero = (valueBits << 1) == 0;
@@ -618,47 +661,67 @@ double x87Run(std::int32_t first, std::int32_t decrement, std::int32_t steps, do
   return hard;
 }
 
-// A run of the dialogue's steps, the factor less by 1 or 0 each time, as
-// the type takes it in one call: every step it took as the x87's, and the
-// step it stopped at one that the single quiet step leaves too. Runs that
-// reach zero, overflow, pass near ties and start from any double.
+// A run of the dialogue's steps from a random start: a factor of either
+// sign less by 1 or 0 each time, from 1, any double, or a value near a tie.
+platform::ProductRun randomRun(Random& random) {
+  const std::int32_t first = static_cast<std::int16_t>(random.next()) / (random.below(2) == 0 ? 1 : 200);
+  const std::int32_t decrement = random.below(3) == 0 ? 0 : 1;
+  double start = 1;
+  if (random.below(4) == 0) {
+    start = std::bit_cast<double>(random.next());
+  } else if (random.below(3) == 0) {
+    std::int32_t factor;
+    std::uint64_t significand;
+    nearTie(random, &factor, &significand);
+    start = std::bit_cast<double>((static_cast<std::uint64_t>(1023 + random.below(40)) << 52) |
+                                  (significand & 0xFFFFFFFFFFFFF));
+  }
+  return {first, decrement, start};
+}
+
+// Runs of the dialogue's steps as the type takes them in one call, one run
+// alone or two side by side: every step taken as the x87's, for each run as
+// many, with the flags of those steps alone, and, short of the steps asked
+// for, a stop where the single quiet step of one of the runs stops too.
+// Runs that reach zero, overflow, pass near ties and start from any double.
 TEST(ExtendedDifferential, QuietRunMatchesTheX87) {
-  const long runs = pairsPerOperation() / 100;
+  const long cases = pairsPerOperation() / 100;
   Random random(2026);
   int failures = 0;
-  for (long i = 0; i < runs && failures < 10; ++i) {
-    const std::int32_t first = static_cast<std::int16_t>(random.next()) / (random.below(2) == 0 ? 1 : 200);
-    const std::int32_t decrement = random.below(3) == 0 ? 0 : 1;
+  for (long i = 0; i < cases && failures < 10; ++i) {
+    const std::size_t count = random.below(2) == 0 ? 1 : 2;
     const std::int32_t steps = 1 + random.below(300);
-    double start = 1;
-    if (random.below(4) == 0) {
-      const std::uint64_t bits = random.next();
-      std::memcpy(&start, &bits, 8);
-    } else if (random.below(3) == 0) {
-      std::int32_t factor;
-      std::uint64_t significand;
-      nearTie(random, &factor, &significand);
-      start = std::bit_cast<double>((static_cast<std::uint64_t>(1023 + random.below(40)) << 52) | (significand & 0xFFFFFFFFFFFFF));
-    }
+    const platform::ProductRun starts[2] = {randomRun(random), randomRun(random)};
+    platform::ProductRun runs[2] = {starts[0], starts[1]};
     platform::soft::controlWord = 0x037F;
     platform::soft::statusFlags = 0;
-    double run = start;
-    const std::int32_t taken = SoftExtended::productsQuietly(first, decrement, steps, &run);
+    const std::int32_t taken = count == 1 ? quietRun(runs[0].factor, runs[0].decrement, steps, &runs[0].value)
+                                          : SoftExtended::productsQuietly(runs, steps);
     const std::uint16_t runFlags = platform::soft::statusFlags;
 
     std::uint16_t hardFlags = 0;
-    const double hard = x87Run(first, decrement, taken, start, &hardFlags);
-    double next = 0;
+    bool same = true;
+    bool stopped = taken == steps;  // where it should have: at a step that is not quiet
+    for (std::size_t r = 0; r < count; ++r) {
+      const double hard = x87Run(starts[r].factor, starts[r].decrement, taken, starts[r].value, &hardFlags);
+      same = same && std::bit_cast<std::uint64_t>(hard) == std::bit_cast<std::uint64_t>(runs[r].value);
+      double next;
+      if (taken < steps && !quietStep(starts[r].factor - taken * starts[r].decrement, runs[r].value, &next)) {
+        stopped = true;
+      }
+    }
     platform::soft::statusFlags = 0;
-    const bool nextQuiet =
-        taken < steps && SoftExtended::productToDoubleQuietly(first - taken * decrement, run, &next);
-    platform::soft::statusFlags = 0;
-    if (std::memcmp(&hard, &run, 8) != 0 || hardFlags != runFlags || nextQuiet) {
+    if (!same || hardFlags != runFlags || !stopped) {
       ++failures;
-      ADD_FAILURE() << "run from " << first << " by " << -decrement << " times " << steps << " on "
-                    << std::hexfloat << start << ": took " << std::dec << taken << ", " << std::hexfloat << run
-                    << " flags " << runFlags << "; x87 " << hard << " flags " << hardFlags
-                    << (nextQuiet ? "; stopped at a quiet step" : "");
+      std::ostringstream described;
+      described << std::hexfloat;
+      for (std::size_t r = 0; r < count; ++r) {
+        described << "; from " << starts[r].factor << " by " << -starts[r].decrement << " on " << starts[r].value
+                  << " to " << runs[r].value;
+      }
+      ADD_FAILURE() << count << " run(s), " << steps << " steps: took " << taken << ", flags " << runFlags
+                    << " against the x87's " << hardFlags << (stopped ? "" : ", stopped at a quiet step")
+                    << described.str();
     }
   }
 }
@@ -681,7 +744,7 @@ TEST(ExtendedDifferential, RunStopsAtTheEndsOfTheFactors) {
     platform::soft::controlWord = 0x037F;
     platform::soft::statusFlags = 0;
     double run = 1;
-    const std::int32_t taken = SoftExtended::productsQuietly(c.first, c.decrement, c.steps, &run);
+    const std::int32_t taken = quietRun(c.first, c.decrement, c.steps, &run);
     EXPECT_EQ(taken, c.expected) << c.first << " by " << -c.decrement;
     std::uint16_t hardFlags = 0;
     const double hard = x87Run(c.first, c.decrement, taken, 1, &hardFlags);

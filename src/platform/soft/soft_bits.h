@@ -19,6 +19,7 @@ inline constexpr int kMaxExponent = 0x7FFF;  // infinities and NaNs
 inline constexpr std::uint16_t kSignBit = 0x8000;
 inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 inline constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+inline constexpr std::uint64_t kLow32 = 0xFFFFFFFF;  // a 64-bit word's low half
 
 // The exception flags, in the x87 status word's layout.
 inline constexpr std::uint16_t kInvalid = 0x01;
@@ -55,7 +56,6 @@ CALCOMB_EXTENDED_OP constexpr bool isNormal(Bits b) {
 // estimated from the divisor's top half and corrected at most twice.
 CALCOMB_EXTENDED_OP constexpr std::uint64_t divideWidePortable(u128 numerator, std::uint64_t divisor,
                                                               std::uint64_t* remainder) {
-  constexpr std::uint64_t kHalf = 0xFFFFFFFF;
   auto high = static_cast<std::uint64_t>(numerator >> 64);
   auto low = static_cast<std::uint64_t>(numerator);
   const int shift = std::countl_zero(divisor);
@@ -63,23 +63,23 @@ CALCOMB_EXTENDED_OP constexpr std::uint64_t divideWidePortable(u128 numerator, s
   if (shift != 0) high = high << shift | low >> (64 - shift);
   low <<= shift;
   const std::uint64_t divisorHigh = divisor >> 32;
-  const std::uint64_t divisorLow = divisor & kHalf;
+  const std::uint64_t divisorLow = divisor & kLow32;
 
   // One 32-bit digit of (top:next) / divisor, top below divisor.
   auto digit = [&](std::uint64_t top, std::uint64_t next) {
     std::uint64_t q = top / divisorHigh;
     std::uint64_t r = top - q * divisorHigh;
-    while (q > kHalf || q * divisorLow > (r << 32 | next)) {
+    while (q > kLow32 || q * divisorLow > (r << 32 | next)) {
       --q;
       r += divisorHigh;
-      if (r > kHalf) break;
+      if (r > kLow32) break;
     }
     return q;
   };
   const std::uint64_t quotientHigh = digit(high, low >> 32);
   const std::uint64_t middle = (high << 32 | low >> 32) - quotientHigh * divisor;  // exact modulo 2^64
-  const std::uint64_t quotientLow = digit(middle, low & kHalf);
-  *remainder = ((middle << 32 | (low & kHalf)) - quotientLow * divisor) >> shift;
+  const std::uint64_t quotientLow = digit(middle, low & kLow32);
+  *remainder = ((middle << 32 | (low & kLow32)) - quotientLow * divisor) >> shift;
   return quotientHigh << 32 | quotientLow;
 }
 
@@ -102,13 +102,12 @@ CALCOMB_EXTENDED_OP std::uint64_t divideWide(u128 numerator, std::uint64_t divis
 // would otherwise call a 128-bit routine (WebAssembly's).
 CALCOMB_EXTENDED_OP constexpr std::uint64_t multiplyWidePortable(std::uint64_t a, std::uint64_t b,
                                                                 std::uint64_t* low) {
-  constexpr std::uint64_t kHalf = 0xFFFFFFFF;
-  const std::uint64_t lowLow = (a & kHalf) * (b & kHalf);
-  const std::uint64_t lowHigh = (a & kHalf) * (b >> 32);
-  const std::uint64_t highLow = (a >> 32) * (b & kHalf);
+  const std::uint64_t lowLow = (a & kLow32) * (b & kLow32);
+  const std::uint64_t lowHigh = (a & kLow32) * (b >> 32);
+  const std::uint64_t highLow = (a >> 32) * (b & kLow32);
   const std::uint64_t highHigh = (a >> 32) * (b >> 32);
-  const std::uint64_t middle = (lowLow >> 32) + (lowHigh & kHalf) + (highLow & kHalf);  // below 3 * 2^32
-  *low = middle << 32 | (lowLow & kHalf);
+  const std::uint64_t middle = (lowLow >> 32) + (lowHigh & kLow32) + (highLow & kLow32);  // below 3 * 2^32
+  *low = middle << 32 | (lowLow & kLow32);
   return highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
 }
 

@@ -6,15 +6,19 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/extended_bits.h"
 #include "platform/extended_op.h"
+#include "platform/product_run.h"
 #include "platform/soft/soft_arithmetic.h"
 #include "platform/soft/soft_bits.h"
 #include "platform/soft/soft_control.h"
 #include "platform/soft/soft_fast.h"
+#include "platform/soft/soft_products.h"
+#include "platform/soft/soft_tenths.h"
 
 namespace platform {
 
@@ -82,7 +86,7 @@ class SoftExtended {
 
   // fromInt32(factor) * fromDouble(value) stored as a double, in one: the
   // three steps in a routine of their own, and what they raise raised here.
-  // Small where it stands, for the steps that the quiet routines leave.
+  // Small where it stands, for the steps that productsQuietly leaves.
   CALCOMB_EXTENDED_OP static double productToDouble(std::int32_t factor, double value) {
     std::uint16_t flags = 0;
     const std::uint64_t bits = exactProductToDouble(factor, value, &flags);
@@ -90,25 +94,14 @@ class SoftExtended {
     return std::bit_cast<double>(bits);
   }
 
-  // factor * value rounded to the type and stored as a double, where that
-  // raises nothing a masked inexact does not: true, and the double in
-  // *result; false, and nothing done, where the caller must compute the step
-  // itself. Each step of productsQuietly (below) is one of these.
-  CALCOMB_EXTENDED_OP static bool productToDoubleQuietly(std::int32_t factor, double value, double* result) {
+  // Runs of productToDouble's steps side by side (platform/product_run.h),
+  // up to `steps` of each, as long as every step raises nothing a masked
+  // inexact does not: how many were taken, each run left after them. What
+  // is left, the caller computes with productToDouble.
+  template <std::size_t kRuns>
+  CALCOMB_EXTENDED_OP static std::int32_t productsQuietly(ProductRun (&runs)[kRuns], std::int32_t steps) {
     std::uint16_t flags = 0;
-    if (!soft::fast::productStep(factor, &value, &flags)) return false;
-    soft::record(flags);
-    *result = value;
-    return true;
-  }
-
-  // A run of those steps, the factor then less by decrement each time (0
-  // for a power), up to `steps` of them, as long as each raises nothing a
-  // masked inexact does not: how many were taken, and *value after them.
-  CALCOMB_EXTENDED_OP static std::int32_t productsQuietly(std::int32_t factor, std::int32_t decrement,
-                                                          std::int32_t steps, double* value) {
-    std::uint16_t flags = 0;
-    const std::int32_t taken = soft::fast::productSteps(factor, decrement, steps, value, &flags);
+    const std::int32_t taken = soft::fast::productsQuietly(runs, steps, &flags);
     soft::record(flags);
     return taken;
   }
@@ -122,7 +115,7 @@ class SoftExtended {
                                                 int ringSize, std::int32_t* count) {
     std::uint16_t flags = 0;
     const auto keep = [ring](int slot, soft::Bits quotient) { ring[slot] = SoftExtended(quotient); };
-    if (!soft::fast::tenthsAbove(value.bits_, limit.bits_, ringSize, keep, count, &flags)) return false;
+    if (!soft::fast::tenthsQuietly(value.bits_, limit.bits_, ringSize, keep, count, &flags)) return false;
     soft::record(flags);
     return true;
   }
@@ -132,7 +125,7 @@ class SoftExtended {
   // where that raises nothing: true; false, and nothing done, where the
   // caller must compute the step itself.
   CALCOMB_EXTENDED_OP static bool digitQuietly(SoftExtended quotient, std::uint64_t* tens, std::int32_t* digit) {
-    return soft::fast::digitOfWhole(quotient.bits_, tens, digit);
+    return soft::fast::digitQuietly(quotient.bits_, tens, digit);
   }
 
   // Sums exact without a shift and products by ten, the formatter's steps,
@@ -274,7 +267,7 @@ class SoftExtended {
     return order;
   }
 
-  soft::Bits bits_{0, 0};
+  soft::Bits bits_;
 };
 
 }  // namespace platform

@@ -4,11 +4,13 @@
 // type names the underlying long double.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/extended_bits.h"
 #include "platform/extended_op.h"
+#include "platform/product_run.h"
 
 namespace platform {
 
@@ -77,9 +79,9 @@ class X87Extended {
   }
 
   // The unit's own three steps are as fast as any shortcut: the caller
-  // always computes the step itself.
-  CALCOMB_EXTENDED_OP static bool productToDoubleQuietly(std::int32_t, double, double*) { return false; }
-  CALCOMB_EXTENDED_OP static std::int32_t productsQuietly(std::int32_t, std::int32_t, std::int32_t, double*) {
+  // always computes the steps itself.
+  template <std::size_t kRuns>
+  CALCOMB_EXTENDED_OP static std::int32_t productsQuietly(ProductRun (&)[kRuns], std::int32_t) {
     return 0;
   }
   CALCOMB_EXTENDED_OP static bool tenthsQuietly(X87Extended, X87Extended, X87Extended*, int, std::int32_t*) {
@@ -103,7 +105,7 @@ class X87Extended {
 
   CALCOMB_EXTENDED_OP explicit X87Extended(long double value) : value_(value) {}
 
-  long double value_ = 0;
+  long double value_;
 };
 
 }  // namespace platform
