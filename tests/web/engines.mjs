@@ -25,7 +25,7 @@ export const kEngines = ['chromium', 'firefox', 'webkit'];
 const kFirefox = process.env.CALCOMB_FIREFOX ?? '/usr/bin/firefox-esr';
 // MiniBrowser is no command of its own: it lies in the WebKitGTK library's
 // directory, under the system's multiarch name.
-function miniBrowser() {
+export function miniBrowser() {
   if (process.env.CALCOMB_MINIBROWSER) return process.env.CALCOMB_MINIBROWSER;
   for (const directory of readdirSync('/usr/lib')) {
     for (const api of ['webkit2gtk-4.1', 'webkit2gtk-4.0']) {
@@ -67,7 +67,7 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
 }
 
 // A command in a process group of its own.
-function startGroup(command, args, options) {
+export function startGroup(command, args, options) {
   const child = spawn(command, args, { ...options, detached: true });
   started.add(child);
   child.on('exit', () => started.delete(child));
@@ -75,7 +75,7 @@ function startGroup(command, args, options) {
 }
 
 // Asks the child's whole group to end, and makes it end after a while.
-async function endGroup(child, patience = 5000) {
+export async function endGroup(child, patience = 5000) {
   if (child.exitCode === null && child.signalCode === null) {
     const exited = new Promise((resolve) => child.once('exit', resolve));
     try {
@@ -90,7 +90,7 @@ async function endGroup(child, patience = 5000) {
 
 // Firefox's own traffic, beyond what puppeteer's profile already stops:
 // nothing but the page may reach the network.
-const kQuietFirefox = {
+export const kQuietFirefox = {
   'app.update.auto': false,
   'app.update.enabled': false,
   'browser.discovery.enabled': false,
@@ -182,7 +182,7 @@ async function freePort() {
 }
 
 // Xvfb on a display number that it picks itself among the free ones.
-async function startXvfb() {
+export async function startXvfb() {
   const xvfb = startGroup('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
                           { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let said = '';
