@@ -235,7 +235,8 @@ function saidInOrder(utterances, from, wanted) {
 }
 
 async function startOrca(desktop, log) {
-  const env = { ...desktop.env, PYTHONPATH: fileURLToPath(new URL('orca', import.meta.url)), CALCOMB_ORCA_LOG: log };
+  const env = { ...desktop.env, PYTHONPATH: fileURLToPath(new URL('orca', import.meta.url)), CALCOMB_ORCA_LOG: log,
+               PYTHONDONTWRITEBYTECODE: '1' };
   const orca = startGroup('orca', ['--debug-file', log, '--disable', 'braille'], { env, stdio: 'ignore' });
   const speech = new SpeechLog(log);
   const ready = await until(() => (speech.poll().length > 0 ? true : null), kStartTimeout, 200);
