@@ -180,7 +180,14 @@ document.getElementById('save').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(link.href));
   notice.textContent = 'Trascrizione salvata in calcomb-sessione.txt.';
 });
-text.hear();
+// Announcements wait for the page to have loaded, and a moment more: a
+// screen reader takes a page's live regions once it has the document as
+// loaded and showing, and Orca in Firefox dropped what came before (the
+// first menu, written while the page loads). Then they go out in order.
+const kHeardAfterLoad = 300;  // ms
+const hearSoon = () => setTimeout(() => text.hear(), kHeardAfterLoad);
+if (document.readyState === 'complete') hearSoon();
+else window.addEventListener('load', hearSoon, { once: true });
 terminal.focus();
 startRun().catch((error) => {
   status.textContent = `Impossibile avviare calcomb: ${error.message}`;

@@ -30,8 +30,9 @@ export class SessionText {
     this.currentRow = null;  // the region's element for the cursor's line
     this.spoken = new Transcript();  // the output since the last announcement
     this.drawing = 0;
-    this.held = [];        // announcements that wait for the page to be heard
-    this.heard = false;
+    this.unsaid = [];      // the texts of the next update of the live region
+    this.telling = 0;      // the timer of that update
+    this.heard = false;    // whether updates go out (see hear())
   }
 
   // A new run: the transcript starts again.
@@ -77,21 +78,27 @@ export class SessionText {
   // before it, in the same live region: screen readers keep one region's
   // updates in order, not two regions'.
   tell(message) {
-    const chunk = lineElement(message);
-    if (this.heard) this.speak(chunk);
-    else this.held.push(chunk);
+    this.unsaid.push(message);
+    if (this.heard && this.telling === 0) this.telling = setTimeout(() => this.speak());
   }
 
   // From now on announcements go out as they come; those held back go out
-  // at once, in order.
+  // at once.
   hear() {
     this.heard = true;
-    for (const chunk of this.held.splice(0)) this.speak(chunk);
+    this.speak();
   }
 
-  speak(chunk) {
+  // What was told since the last update, as one update: two updates of a
+  // live region in the same moment are not always both said (Orca in
+  // Firefox said only the second, when the run's end followed its report).
+  speak() {
+    clearTimeout(this.telling);
+    this.telling = 0;
+    if (this.unsaid.length === 0) return;
     while (this.announcer.childElementCount >= kAnnouncementsKept) this.announcer.firstElementChild.remove();
-    this.announcer.append(chunk);
+    this.announcer.append(lineElement(this.unsaid.join('\n')));
+    this.unsaid = [];
   }
 
   // The transcript region brought up to date once a frame at most: a
