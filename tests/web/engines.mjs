@@ -7,7 +7,7 @@
 //   const engine = await launchEngine('webkit', { width: 1000, height: 780 });
 //   await engine.goto(url);
 //   await engine.run('return document.title');
-//   await engine.keys(['4', 'Enter']);
+//   await engine.keys(['4', 'Enter']);   // also 'Backspace', 'Tab', 'Shift+Tab', { control: 'd' }
 //   await engine.close();
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -161,6 +161,10 @@ async function puppeteerEngine(name, viewport) {
           await page.keyboard.up('Control');
         } else if (key.length === 1) {
           await page.keyboard.type(key);
+        } else if (key === 'Shift+Tab') {
+          await page.keyboard.down('Shift');
+          await page.keyboard.press('Tab');
+          await page.keyboard.up('Shift');
         } else {
           await page.keyboard.press(key);
         }
@@ -309,7 +313,7 @@ async function webkitEngine(viewport) {
     rmSync(home, { recursive: true, force: true });
     throw error;
   }
-  const kKeys = { Backspace: '\uE003', Enter: '\uE007', Control: '\uE009' };
+  const kKeys = { Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009' };
   const press = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
   return {
     name: 'webkit',
@@ -327,6 +331,8 @@ async function webkitEngine(viewport) {
       for (const key of keys) {
         if (typeof key === 'object') {
           actions.push({ type: 'keyDown', value: kKeys.Control }, ...press(key.control), { type: 'keyUp', value: kKeys.Control });
+        } else if (key === 'Shift+Tab') {
+          actions.push({ type: 'keyDown', value: kKeys.Shift }, ...press(kKeys.Tab), { type: 'keyUp', value: kKeys.Shift });
         } else {
           actions.push(...press(kKeys[key] ?? key));
         }

@@ -177,7 +177,7 @@ document.getElementById('save').addEventListener('click', () => {
   link.href = URL.createObjectURL(new Blob([text.text()], { type: 'text/plain;charset=utf-8' }));
   link.download = 'calcomb-sessione.txt';
   link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href));
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   notice.textContent = 'Trascrizione salvata in calcomb-sessione.txt.';
 });
 // Announcements wait for the page to have loaded, and a moment more: a
