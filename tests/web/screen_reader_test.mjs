@@ -131,7 +131,7 @@ async function startDesktop(home) {
 </busconfig>
 `);
     const bus = startGroup('dbus-daemon', ['--config-file', busConfig, '--nofork', '--print-address=1'],
-                           { env, stdio: ['ignore', 'pipe', 'inherit'] });
+                           { env, stdio: ['ignore', 'pipe', 'ignore'] });
     started(bus);
     let address = '';
     bus.stdout.setEncoding('utf8');
@@ -307,13 +307,20 @@ async function startBrowser(name, desktop, home) {
   }
   await xdotool(desktop.env, 'windowfocus', '--sync', window);
   await sleep(1000);
-  return { window, stop: () => endGroup(browser, 3000) };
+  // MiniBrowser leaves the keyboard in its address bar when a page has
+  // loaded: a click into the page (on the terminal, below the heading)
+  // gives it the keys, as a user would.
+  const intoPage = name !== 'webkit' ? async () => {} : async () => {
+    await xdotool(desktop.env, 'mousemove', '--window', window, '--sync', '300', '250');
+    await xdotool(desktop.env, 'click', '1');
+  };
+  return { window, intoPage, stop: () => endGroup(browser, 3000) };
 }
 
 // A session typed as a user types it, each line once the screen reader has
 // said what comes before it; the utterances from the page's opening to the
 // run's end.
-async function listenToSession(desktop, orca, url, session, expected) {
+async function listenToSession(desktop, orca, browser, url, session, expected) {
   const { speech } = orca;
   const typing = speech.poll().length;
   await xdotool(desktop.env, 'key', '--clearmodifiers', 'ctrl+l');
@@ -327,6 +334,9 @@ async function listenToSession(desktop, orca, url, session, expected) {
     return at === -1 ? null : at + 1;
   }, kSpeechTimeout);
   const from = entered ?? typing;
+  await until(() => (speech.poll().slice(from).some((lines) => lines.some((said) => said.includes(kInputName))) ? true : null),
+              3000);
+  await browser.intoPage();
   const output = outputLines(session, expected);
   let shown = 0;
   for (const step of session.steps) {
@@ -405,7 +415,7 @@ async function runEngine(name, desktop, home, server, expectations) {
       let named = false;
       for (const session of kSessions) {
         const expected = expectations.get(session);
-        const utterances = await listenToSession(desktop, orca, server.url, session, expected);
+        const utterances = await listenToSession(desktop, orca, browser, server.url, session, expected);
         failures += judge(name, session, expected, utterances);
         named ||= utterances.flat().some((heard) => heard.includes(kInputName));
         if (session === kSessions[0] || process.env.CALCOMB_ORCA_ALL) {
