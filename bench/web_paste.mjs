@@ -10,8 +10,9 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { kEngines, launchEngine } from '../tests/web/engines.mjs';
+import { kEngines } from '../tests/web/engines.mjs';
 import { serve } from '../tests/web/support.mjs';
+import { measureLoads, median } from './web_runs.mjs';
 
 const options = process.argv.slice(2).filter((argument) => argument.startsWith('--'));
 const [webDirectory = 'build-wasm/web', calculations = 1000, loads = 7] =
@@ -51,28 +52,17 @@ async function menuShown(engine) {
   }
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+async function pasteTime(engine) {
+  await menuShown(engine);
+  const time = await engine.runAsync(kPasteScript, session);
+  if (typeof time !== 'number') throw new Error(`${engine.name}: ${time}`);
+  return time;
 }
 
 const server = await serve(webDirectory);
 try {
   for (const name of engines) {
-    const engine = await launchEngine(name, { width: 1000, height: 780 });
-    const times = [];
-    try {
-      for (let i = 0; i < Number(loads); ++i) {
-        await engine.newTab();
-        await engine.goto(server.url);
-        await menuShown(engine);
-        const time = await engine.runAsync(kPasteScript, session);
-        if (typeof time !== 'number') throw new Error(`${name}: ${time}`);
-        times.push(time);
-      }
-    } finally {
-      await engine.close();
-    }
+    const times = (await measureLoads([name], server.url, loads, pasteTime)).get(name);
     const sorted = [...times].sort((a, b) => a - b);
     console.log(`${name}: ${calculations} calculations pasted, to the run's end on the screen: best ${sorted[0].toFixed(0)} ms, ` +
                 `median ${median(times).toFixed(0)} ms (${loads} loads: ${times.map((time) => time.toFixed(0)).join(', ')})`);
