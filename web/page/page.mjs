@@ -180,14 +180,19 @@ document.getElementById('save').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   notice.textContent = 'Trascrizione salvata in calcomb-sessione.txt.';
 });
-// Announcements wait for the page to have loaded, and a moment more: a
-// screen reader takes a page's live regions once it has the document as
-// loaded and showing, and Orca in Firefox dropped what came before (the
-// first menu, written while the page loads). Then they go out in order.
-const kHeardAfterLoad = 300;  // ms
-const hearSoon = () => setTimeout(() => text.hear(), kHeardAfterLoad);
-if (document.readyState === 'complete') hearSoon();
-else window.addEventListener('load', hearSoon, { once: true });
+// Announcements wait for the page to have loaded and to have the focus, and
+// a moment more: a screen reader takes a page's live regions once it has
+// the document as loaded, showing and in the active window, and Orca in
+// Firefox dropped what came before (the first menu, written while the page
+// loads). Then they go out in order, after what the screen reader says of
+// the page and its focus.
+const kHeardAfter = 300;  // ms
+function hearWhenFocused() {
+  if (document.hasFocus()) setTimeout(() => text.hear(), kHeardAfter);
+  else window.addEventListener('focus', hearWhenFocused, { once: true, capture: true });
+}
+if (document.readyState === 'complete') hearWhenFocused();
+else window.addEventListener('load', hearWhenFocused, { once: true });
 terminal.focus();
 startRun().catch((error) => {
   status.textContent = `Impossibile avviare calcomb: ${error.message}`;
