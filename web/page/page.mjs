@@ -195,7 +195,7 @@ if (document.readyState === 'complete') hearWhenFocused();
 else window.addEventListener('load', hearWhenFocused, { once: true });
 terminal.focus();
 startRun().catch((error) => {
-  status.textContent = `Impossibile avviare calcomb: ${error.message}`;
+  say(`Impossibile avviare calcomb: ${error.message}`);
 });
 
 // The worker keeps the page's files for use with no network; registered
