@@ -4,8 +4,9 @@
 // bench/make_session.sh's (fixed seed), 1,000 calculations by default: every
 // line is echoed, handed to the program and answered, and the terminal and
 // everything the page does with the output keep up with it. Each load is a
-// fresh tab; the best and the median of the loads are printed.
-//   node bench/web_paste.mjs [--engines=chromium,firefox,webkit] [WEB_DIRECTORY] [CALCULATIONS] [LOADS]
+// fresh tab; the best and the median of the loads are printed. Two
+// directories, comma-separated, are two builds measured in turns.
+//   node bench/web_paste.mjs [--engines=chromium,firefox,webkit] [WEB_DIRECTORY[,OTHER]] [CALCULATIONS] [LOADS]
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -59,14 +60,21 @@ async function pasteTime(engine) {
   return time;
 }
 
-const server = await serve(webDirectory);
+// Two builds of the page may be named, DIRECTORY,OTHER_DIRECTORY: their
+// loads then take turns.
+const directories = webDirectory.split(',');
+const servers = await Promise.all(directories.map((directory) => serve(directory)));
 try {
   for (const name of engines) {
-    const times = (await measureLoads([name], server.url, loads, pasteTime)).get(name);
-    const sorted = [...times].sort((a, b) => a - b);
-    console.log(`${name}: ${calculations} calculations pasted, to the run's end on the screen: best ${sorted[0].toFixed(0)} ms, ` +
-                `median ${median(times).toFixed(0)} ms (${loads} loads: ${times.map((time) => time.toFixed(0)).join(', ')})`);
+    const results = (await measureLoads([name], servers.map((server) => server.url), loads, pasteTime)).get(name);
+    for (const [at, times] of results.entries()) {
+      const sorted = [...times].sort((a, b) => a - b);
+      const which = directories.length > 1 ? ` (${directories[at]})` : '';
+      console.log(`${name}${which}: ${calculations} calculations pasted, to the run's end on the screen: ` +
+                  `best ${sorted[0].toFixed(0)} ms, median ${median(times).toFixed(0)} ms ` +
+                  `(${loads} loads: ${times.map((time) => time.toFixed(0)).join(', ')})`);
+    }
   }
 } finally {
-  server.close();
+  for (const server of servers) server.close();
 }

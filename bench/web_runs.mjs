@@ -3,22 +3,27 @@
 import { launchEngine } from '../tests/web/engines.mjs';
 
 // Resolves to a map from each engine's name to what measure(engine)
-// returned after each load of the page.
-export async function measureLoads(engines, url, loads, measure) {
+// returned after each load of the page. With several urls (two builds of the
+// page side by side), each load goes through them in turn, so that a busy
+// machine weighs on each alike; the map then holds an array of results for
+// each url.
+export async function measureLoads(engines, urls, loads, measure) {
   const results = new Map();
   for (const name of engines) {
     const engine = await launchEngine(name, { width: 1000, height: 780 });
-    const times = [];
+    const times = [].concat(urls).map(() => []);
     try {
       for (let i = 0; i < Number(loads); ++i) {
-        await engine.newTab();
-        await engine.goto(url);
-        times.push(await measure(engine));
+        for (const [at, url] of [].concat(urls).entries()) {
+          await engine.newTab();
+          await engine.goto(url);
+          times[at].push(await measure(engine));
+        }
       }
     } finally {
       await engine.close();
     }
-    results.set(name, times);
+    results.set(name, Array.isArray(urls) ? times : times[0]);
   }
   return results;
 }

@@ -9,7 +9,9 @@
 //   key, and nothing says the terminal's echo of the line again;
 // - the terminal's input is named in Italian (once at least in each
 //   engine), never in English;
-// - the run's end and exit code, from the status line, are said.
+// - the run's end and exit code, from the status line, are said;
+// - after the last session, Orca's browse mode reads the transcript again,
+//   every line of the screen in order, the echoed input included.
 //   node tests/web/screen_reader_test.mjs [--engines=chromium,firefox,webkit] NATIVE_PROGRAM WEB_DIRECTORY
 //
 // The desktop is the test's own, as on a machine with no screen and no
@@ -20,7 +22,9 @@
 // nothing after its first words; with speech switched off it skips live
 // regions; so both are real. Keys go to the browser's window through
 // xdotool, as X key events. Each browser opens the page as a user does:
-// the address typed into its address bar, then Enter.
+// the address typed into its address bar, then Enter; each session after
+// the first starts with Enter at the end of the run before, as the page
+// offers.
 //
 // Starting the desktop, Orca or a browser is tried again when it fails;
 // what Orca says is never: a session is typed once and judged once.
@@ -318,17 +322,19 @@ async function startBrowser(name, desktop, home) {
 }
 
 // A session typed as a user types it, each line once the screen reader has
-// said what comes before it; the utterances from the page's opening to the
-// run's end.
+// said what comes before it; the utterances from the page's opening (with
+// url) or the new run's start (Enter at the end of a run) to the run's end.
 async function listenToSession(desktop, orca, browser, url, session, expected) {
   const { speech } = orca;
   const typing = speech.poll().length;
-  await xdotool(desktop.env, 'key', '--clearmodifiers', 'ctrl+l');
-  await sleep(300);
-  await xdotool(desktop.env, 'type', '--delay', '20', url);
+  if (url) {
+    await xdotool(desktop.env, 'key', '--clearmodifiers', 'ctrl+l');
+    await sleep(300);
+    await xdotool(desktop.env, 'type', '--delay', '20', url);
+  }
   await xdotool(desktop.env, 'key', 'Return');
   // The session's utterances begin after the key echo of the address's
-  // Enter.
+  // Enter, or of the Enter that starts a new run.
   const entered = await until(() => {
     const at = speech.poll().findIndex((lines, i) => i >= typing && lines.join(' ') === 'return');
     return at === -1 ? null : at + 1;
@@ -355,6 +361,26 @@ async function listenToSession(desktop, orca, browser, url, session, expected) {
   // What is still on its way to the log.
   await sleep(500);
   return speech.poll().slice(from);
+}
+
+// After a run: Orca's browse mode (Insert-A), its next heading (H), which is
+// the transcript's, then a line at a time (Down): the utterances, which
+// must say every line of the screen, the echoed input included, in order.
+async function readTranscript(desktop, orca, lines) {
+  const { speech } = orca;
+  const from = speech.poll().length;
+  const press = async (key, wait) => {
+    await xdotool(desktop.env, 'key', key);
+    await sleep(wait);
+  };
+  await press('Insert+a', 500);
+  await press('h', 500);
+  for (let i = 0; i <= lines.length; ++i) await press('Down', 150);
+  await sleep(500);
+  const read = speech.poll().slice(from);
+  // Back to focus mode, in which keys go to the page.
+  await press('Insert+a', 500);
+  return read;
 }
 
 // The native program's lines but for the echo of the steps' lines, each
@@ -415,9 +441,24 @@ async function runEngine(name, desktop, home, server, expectations) {
       let named = false;
       for (const session of kSessions) {
         const expected = expectations.get(session);
-        const utterances = await listenToSession(desktop, orca, browser, server.url, session, expected);
+        // The page opened for the first session; the others begin as a user
+        // begins again, with Enter at the end of the run before.
+        const url = session === kSessions[0] ? server.url : null;
+        const utterances = await listenToSession(desktop, orca, browser, url, session, expected);
         failures += judge(name, session, expected, utterances);
         named ||= utterances.flat().some((heard) => heard.includes(kInputName));
+        if (session === kSessions[kSessions.length - 1]) {
+          const wanted = expected.lines.map((line) => line.replace(/\s+/g, ' ').trim()).filter((line) => line !== '');
+          const read = await readTranscript(desktop, orca, wanted);
+          const order = saidInOrder(read, 0, wanted);
+          console.log(`${order.missing === undefined ? 'ok  ' : 'FAIL'} ${name}: ${session.name}: the transcript read ` +
+                      `again in browse mode, all ${wanted.length} lines of the screen in order`);
+          if (order.missing !== undefined) {
+            ++failures;
+            console.log(`first line not read: ${JSON.stringify(order.missing)}\nOrca said:\n` +
+                        `${describe(read.map((lines) => lines.join(' / ')))}`);
+          }
+        }
         if (session === kSessions[0] || process.env.CALCOMB_ORCA_ALL) {
           console.log(`  ${name}, what Orca said:\n${describe(utterances.map((lines) => lines.join(' / ')))}`);
         }

@@ -12,6 +12,9 @@
 //   transcript.lines      // ['Scrivere N']: the lines the cursor has left
 //   transcript.current()  // '5': the cursor's line
 //   transcript.text()     // 'Scrivere N\r\n5'
+// Any character a line cannot hold as it is.
+const kControl = /[\x00-\x1f\x7f]/;
+
 export class Transcript {
   constructor() {
     this.lines = [];
@@ -20,7 +23,19 @@ export class Transcript {
   }
 
   write(text) {
-    for (const character of text) {
+    let rest = text;
+    // Whole lines of printable characters ended by CR LF, from a line's
+    // start, as the program writes them: split at once, with no character
+    // taken one by one (bench/README.md, a pasted session).
+    const end = text.lastIndexOf('\r\n');
+    if (this.column === 0 && this.cells.length === 0 && end !== -1) {
+      const lines = text.slice(0, end);
+      if (!kControl.test(lines.replaceAll('\r\n', ''))) {
+        for (const line of lines.split('\r\n')) this.lines.push(line.trimEnd());
+        rest = text.slice(end + 2);
+      }
+    }
+    for (const character of rest) {
       if (character === '\r') {
         this.column = 0;
       } else if (character === '\n') {
@@ -37,7 +52,7 @@ export class Transcript {
 
   // The cursor's line as the screen shows it.
   current() {
-    return this.cells.join('').replace(/\s+$/, '');
+    return this.cells.join('').trimEnd();
   }
 
   // Every line, each ended as the program and the echo end it (CR LF); the
