@@ -21,7 +21,7 @@ const kMostLinesSpoken = 20;
 const kAnnouncementsKept = 4;
 // The transcript region is brought up to date within this many ms of a
 // write, busy or not, and by this many lines at a time at most.
-const kDrawWithin = 500;
+const kDrawWithin = 2000;
 const kLinesADraw = 1000;
 
 export class SessionText {
@@ -41,7 +41,8 @@ export class SessionText {
     this.decoder = new TextDecoder();
     this.transcript = new Transcript();
     this.written = [];     // what reached the screen since the last take(), in order
-    this.unspoken = [];    // the output since the last announcement, as text
+    this.unspoken = [];    // the lines the output has ended since the last announcement
+    this.outputLast = false;  // whether the output wrote last (on the cursor's line)
     this.shown = 0;        // the transcript's lines already in the region
     this.currentRow = null;  // the region's block of the cursor's line
     this.region.replaceChildren();
@@ -73,8 +74,11 @@ export class SessionText {
       while (end < written.length && (typeof written[end] !== 'string') === isOutput) ++end;
       const run = written.slice(at, end);
       const text = isOutput ? this.decoder.decode(joinBytes(run), { stream: true }) : run.join('');
+      const before = this.transcript.lines.length;
       this.transcript.write(text);
-      if (isOutput) this.unspoken.push(text);
+      // The lines the output ends are the chunk's: the echo ends its own.
+      if (isOutput) this.unspoken.push(this.transcript.lines.slice(before));
+      this.outputLast = isOutput;
       at = end;
     }
   }
@@ -83,13 +87,14 @@ export class SessionText {
   // last time is announced, as one update.
   announce() {
     this.take();
-    const chunk = new Transcript();
-    chunk.write(this.unspoken.join(''));
+    const lines = this.unspoken.flat();
+    if (this.outputLast) lines.push(this.transcript.current());
     this.unspoken = [];
-    const lines = [...chunk.lines, chunk.current()].filter((line) => line.trim() !== '');
-    if (lines.length === 0) return;
-    const spoken = lines.slice(0, kMostLinesSpoken);
-    if (lines.length > kMostLinesSpoken) spoken.push(`Altre ${lines.length - kMostLinesSpoken} righe nella trascrizione.`);
+    this.outputLast = false;
+    const said = lines.filter((line) => line.trim() !== '');
+    if (said.length === 0) return;
+    const spoken = said.slice(0, kMostLinesSpoken);
+    if (said.length > kMostLinesSpoken) spoken.push(`Altre ${said.length - kMostLinesSpoken} righe nella trascrizione.`);
     // One element, one text: screen readers get the chunk as one event and
     // say its lines in their order (Orca, given an element a line, said
     // them out of order).
