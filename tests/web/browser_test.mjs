@@ -193,16 +193,17 @@ async function runEngine(name, server, expectations) {
         console.log(`native on a terminal (exit code ${expected.exitCode}):\n${describe(expected.lines)}`);
         console.log(`page in ${name} (exit code ${got.exitCode}):\n${describe(lines)}`);
       }
-      if (got.exitCode !== null) {
-        failures += await checkSaved(engine, session, expected);
-        if (session.name === 'walk-through') failures += await checkKeyboard(engine);
-      }
       if (session.name === 'walk-through' && screenshot) {
         const path = screenshot.replace(/(\.png)?$/, `-${name}.png`);
         // The screen as painted: WebKit's picture is of the last frame drawn.
         await engine.runAsync('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');
         await engine.screenshot(path);
         console.log(`screenshot of the finished session: ${path}`);
+      }
+      // After the picture, which shows the page as a session leaves it.
+      if (got.exitCode !== null) {
+        failures += await checkSaved(engine, session, expected);
+        if (session.name === 'walk-through') failures += await checkKeyboard(engine);
       }
     }
     if (foreign.size > 0) {
