@@ -12,8 +12,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { kEngines, launchEngine } from '../tests/web/engines.mjs';
+import { kEngines } from '../tests/web/engines.mjs';
 import { serve } from '../tests/web/support.mjs';
+import { measureLoads, median } from './web_runs.mjs';
 
 const options = process.argv.slice(2).filter((argument) => argument.startsWith('--'));
 const [webDirectory = 'build-wasm/web', loads = 15] = process.argv.slice(2).filter((argument) => !argument.startsWith('--'));
@@ -89,25 +90,10 @@ async function menuTime(engine) {
   }
 }
 
-function median(values) {
-  const sorted = values.filter((value) => value !== undefined).sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 const server = await serve(watched);
 try {
   for (const name of engines) {
-    const engine = await launchEngine(name, { width: 1000, height: 780 });
-    const times = [];
-    try {
-      for (let i = 0; i < Number(loads); ++i) {
-        await engine.newTab();
-        await engine.goto(server.url);
-        times.push(await menuTime(engine));
-      }
-    } finally {
-      await engine.close();
-    }
+    const times = (await measureLoads([name], server.url, loads, menuTime)).get(name);
     const menus = times.map((time) => time.menu).sort((a, b) => a - b);
     const milestone = (key) => (median(times.map((time) => time[key])) ?? NaN).toFixed(0);
     console.log(`${name}: page load to menu on screen: best ${menus[0].toFixed(0)} ms, median ${median(menus).toFixed(0)} ms ` +

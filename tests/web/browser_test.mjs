@@ -1,7 +1,9 @@
 // The page in Chromium, Firefox and WebKit, typed into key by key, against
 // the native program typed into the same way on a terminal: the screen must
 // be what the terminal shows, echo and error reports included, and the exit
-// code the same. A report's address must have the same digits in every
+// code the same; so must the transcript that the page saves and copies, byte
+// for byte, its lines ended by CR LF. From the terminal, Tab and Shift-Tab
+// reach each button and come back, the focus visible at each stop. A report's address must have the same digits in every
 // engine and under Node (the Node launcher beside the page's directory,
 // WEB_DIRECTORY/../calcomb.mjs, fed the same lines).
 //   node tests/web/browser_test.mjs [--engines=chromium,firefox,webkit] NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT]
@@ -91,6 +93,74 @@ async function pageScreen(engine, url, session, expected) {
   return { lines: await engine.run(kScreenLinesScript), exitCode: await engine.run('return window.calcomb.exitCode') };
 }
 
+// The transcript as the page's save button gives it: the file's name and
+// its bytes (as a Latin-1 string), and the text the copy button copies.
+// Neither is left to the browser: the link is not followed, the clipboard
+// not written.
+const kSavedScript = `
+  const done = arguments[0];
+  const click = HTMLAnchorElement.prototype.click;
+  const write = navigator.clipboard?.writeText;
+  HTMLAnchorElement.prototype.click = function () {
+    HTMLAnchorElement.prototype.click = click;
+    const name = this.download;
+    fetch(this.href).then((response) => response.arrayBuffer()).then((buffer) => {
+      let bytes = '';
+      for (const byte of new Uint8Array(buffer)) bytes += String.fromCharCode(byte);
+      const copied = new Promise((resolve) => {
+        Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { writeText: async (text) => resolve(text) } });
+      });
+      document.getElementById('copy').click();
+      copied.then((text) => {
+        delete navigator.clipboard;
+        done({ name, bytes, copied: text });
+      });
+    });
+  };
+  document.getElementById('save').click();`;
+
+// The transcript saved at the end of a session: the native program's screen,
+// row by row, each row the cursor has left ended by CR LF, report addresses
+// masked.
+async function checkSaved(engine, session, expected) {
+  const saved = await engine.runAsync(kSavedScript);
+  const bytes = withoutAddresses([saved.bytes])[0];
+  const wanted = Buffer.from(expected.text, 'utf8').toString('latin1');
+  const same = saved.name === 'calcomb-sessione.txt' && bytes === wanted &&
+               withoutAddresses([saved.copied])[0] === Buffer.from(bytes, 'latin1').toString('utf8');
+  console.log(`${same ? 'ok  ' : 'FAIL'} ${engine.name}: ${session.name}: ${saved.name} of ${saved.bytes.length} bytes, ` +
+              'the screen line by line with CR LF, and the same text copied');
+  if (!same) {
+    console.log(`wanted:\n${JSON.stringify(wanted)}\nsaved:\n${JSON.stringify(bytes)}\ncopied:\n${JSON.stringify(saved.copied)}`);
+  }
+  return same ? 0 : 1;
+}
+
+// Where the focus is, and whether it shows: the focused element's outline,
+// or the terminal box's when the terminal's text area has the focus.
+const kFocusScript = `
+  const element = document.activeElement;
+  const shown = element === window.calcomb.terminal.textarea ? document.getElementById('terminal') : element;
+  const style = getComputedStyle(shown);
+  return { id: shown.id || shown.tagName, visible: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };`;
+
+// From the terminal, Tab goes to each button in turn and Shift-Tab comes
+// back to the terminal, the focus visible at each stop.
+async function checkKeyboard(engine) {
+  const stops = [];
+  const record = async () => stops.push(await engine.run(kFocusScript));
+  await record();
+  for (const key of ['Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
+    await engine.keys([key]);
+    await record();
+  }
+  const wanted = ['terminal', 'again', 'copy', 'save', 'copy', 'again', 'terminal'];
+  const ok = stops.map((stop) => stop.id).join(' ') === wanted.join(' ') && stops.every((stop) => stop.visible);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${engine.name}: Tab and Shift-Tab from the terminal to each button and back, ` +
+              `the focus visible: ${stops.map((stop) => `${stop.id}${stop.visible ? '' : ' (not visible)'}`).join(', ')}`);
+  return ok ? 0 : 1;
+}
+
 // Everything the page loaded that did not come from the test's server.
 const kForeignScript = `
   return performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
@@ -129,6 +199,11 @@ async function runEngine(name, server, expectations) {
         await engine.runAsync('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');
         await engine.screenshot(path);
         console.log(`screenshot of the finished session: ${path}`);
+      }
+      // After the picture, which shows the page as a session leaves it.
+      if (got.exitCode !== null) {
+        failures += await checkSaved(engine, session, expected);
+        if (session.name === 'walk-through') failures += await checkKeyboard(engine);
       }
     }
     if (foreign.size > 0) {

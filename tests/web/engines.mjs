@@ -7,7 +7,7 @@
 //   const engine = await launchEngine('webkit', { width: 1000, height: 780 });
 //   await engine.goto(url);
 //   await engine.run('return document.title');
-//   await engine.keys(['4', 'Enter']);
+//   await engine.keys(['4', 'Enter']);   // also 'Backspace', 'Tab', 'Shift+Tab', { control: 'd' }
 //   await engine.close();
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -25,7 +25,7 @@ export const kEngines = ['chromium', 'firefox', 'webkit'];
 const kFirefox = process.env.CALCOMB_FIREFOX ?? '/usr/bin/firefox-esr';
 // MiniBrowser is no command of its own: it lies in the WebKitGTK library's
 // directory, under the system's multiarch name.
-function miniBrowser() {
+export function miniBrowser() {
   if (process.env.CALCOMB_MINIBROWSER) return process.env.CALCOMB_MINIBROWSER;
   for (const directory of readdirSync('/usr/lib')) {
     for (const api of ['webkit2gtk-4.1', 'webkit2gtk-4.0']) {
@@ -67,7 +67,7 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
 }
 
 // A command in a process group of its own.
-function startGroup(command, args, options) {
+export function startGroup(command, args, options) {
   const child = spawn(command, args, { ...options, detached: true });
   started.add(child);
   child.on('exit', () => started.delete(child));
@@ -75,7 +75,7 @@ function startGroup(command, args, options) {
 }
 
 // Asks the child's whole group to end, and makes it end after a while.
-async function endGroup(child, patience = 5000) {
+export async function endGroup(child, patience = 5000) {
   if (child.exitCode === null && child.signalCode === null) {
     const exited = new Promise((resolve) => child.once('exit', resolve));
     try {
@@ -90,7 +90,7 @@ async function endGroup(child, patience = 5000) {
 
 // Firefox's own traffic, beyond what puppeteer's profile already stops:
 // nothing but the page may reach the network.
-const kQuietFirefox = {
+export const kQuietFirefox = {
   'app.update.auto': false,
   'app.update.enabled': false,
   'browser.discovery.enabled': false,
@@ -161,6 +161,10 @@ async function puppeteerEngine(name, viewport) {
           await page.keyboard.up('Control');
         } else if (key.length === 1) {
           await page.keyboard.type(key);
+        } else if (key === 'Shift+Tab') {
+          await page.keyboard.down('Shift');
+          await page.keyboard.press('Tab');
+          await page.keyboard.up('Shift');
         } else {
           await page.keyboard.press(key);
         }
@@ -182,7 +186,7 @@ async function freePort() {
 }
 
 // Xvfb on a display number that it picks itself among the free ones.
-async function startXvfb() {
+export async function startXvfb() {
   const xvfb = startGroup('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
                           { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let said = '';
@@ -309,7 +313,7 @@ async function webkitEngine(viewport) {
     rmSync(home, { recursive: true, force: true });
     throw error;
   }
-  const kKeys = { Backspace: '\uE003', Enter: '\uE007', Control: '\uE009' };
+  const kKeys = { Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009' };
   const press = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
   return {
     name: 'webkit',
@@ -327,6 +331,8 @@ async function webkitEngine(viewport) {
       for (const key of keys) {
         if (typeof key === 'object') {
           actions.push({ type: 'keyDown', value: kKeys.Control }, ...press(key.control), { type: 'keyUp', value: kKeys.Control });
+        } else if (key === 'Shift+Tab') {
+          actions.push({ type: 'keyDown', value: kKeys.Shift }, ...press(kKeys.Tab), { type: 'keyUp', value: kKeys.Shift });
         } else {
           actions.push(...press(kKeys[key] ?? key));
         }

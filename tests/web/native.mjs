@@ -30,11 +30,11 @@ function readsDone(pid) {
   }
 }
 
-// The lines a terminal shows for bytes written to it: carriage return,
+// The rows a terminal shows for bytes written to it: carriage return,
 // line feed and backspace move the cursor, anything else printable is
-// written where it stands. Trailing blanks and trailing empty lines are
-// left out; no line is ever wrapped.
-function terminalLines(text) {
+// written where it stands. Trailing blanks are left out; no line is ever
+// wrapped. The last row is the cursor's.
+function terminalRows(text) {
   const rows = [[]];
   let row = 0;
   let column = 0;
@@ -52,7 +52,12 @@ function terminalLines(text) {
       cells[column++] = character;
     }
   }
-  const lines = rows.map((cells) => cells.join('').replace(/\s+$/, ''));
+  return rows.map((cells) => cells.join('').replace(/\s+$/, ''));
+}
+
+// The lines shown, trailing empty lines left out.
+function terminalLines(text) {
+  const lines = terminalRows(text);
   while (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
   return lines;
 }
@@ -62,7 +67,9 @@ function terminalLines(text) {
 // '\x04' for Ctrl-D, '\x03' for Ctrl-C) once the program waits for input
 // and has read everything the steps before it typed; each step hands the
 // number of lines (reads) given by linesOf(step). Resolves to the screen's
-// lines and the exit code (128 + the signal's number after a signal).
+// lines, its text (every row, each but the cursor's ended by CR LF, as a
+// transcript of the screen holds it) and the exit code (128 + the signal's
+// number after a signal).
 export async function onTerminal(program, steps, linesOf) {
   const child = spawn(kPython, [kOnATerminal, program], { stdio: ['pipe', 'pipe', 'pipe'] });
   let shown = '';
@@ -97,7 +104,7 @@ export async function onTerminal(program, steps, linesOf) {
     child.stdin.end();
     const exitCode = await Promise.race([exited, sleep(30000).then(() => null)]);
     if (exitCode === null) throw new Error(`${program} still runs after its last step`);
-    return { lines: terminalLines(shown), exitCode };
+    return { lines: terminalLines(shown), text: terminalRows(shown).join('\r\n'), exitCode };
   } finally {
     if (child.exitCode === null) child.kill();
   }

@@ -152,12 +152,13 @@ export function reportLines(lines) {
 }
 
 // The native program at nativeProgram on a terminal, each step typed once it
-// waits for it, as a user types: what the terminal shows, echo included
-// (report addresses masked, the report itself apart), and the exit code.
+// waits for it, as a user types: what the terminal shows, echo included, as
+// lines and as one text with CR LF line ends (report addresses masked, the
+// report itself apart), and the exit code.
 export async function nativeOnTerminal(nativeProgram, session) {
-  const { lines, exitCode } = await onTerminal(nativeProgram, session.steps.map(terminalBytes), (bytes) =>
+  const { lines, text, exitCode } = await onTerminal(nativeProgram, session.steps.map(terminalBytes), (bytes) =>
     Math.max(1, bytes.split('\r').length - 1));
-  return { lines: withoutAddresses(lines), report: reportLines(lines), exitCode };
+  return { lines: withoutAddresses(lines), text: withoutAddresses([text])[0], report: reportLines(lines), exitCode };
 }
 
 export function describe(lines) {

@@ -15,10 +15,12 @@ export const kUnwinding = 1;
 export const kRewinding = 2;
 
 export class BrowserWasi {
-  // discipline: the line discipline; write(bytes): the screen.
-  constructor(discipline, write) {
+  // discipline: the line discipline; write(bytes): the screen; waiting():
+  // called each time the program waits for a line.
+  constructor(discipline, write, waiting = () => {}) {
     this.discipline = discipline;
     this.write = write;
+    this.waiting = waiting;
     this.instance = null;
     this.state = kNormal;
     this.unwindData = 0;  // the Asyncify data area: two pointers, then the saved stack
@@ -122,6 +124,7 @@ export class BrowserWasi {
       if (this.state !== kUnwinding) return 0;  // main returned: a normal end
       exports.asyncify_stop_unwind();
       this.state = kNormal;
+      this.waiting();
       await this.discipline.waitForInput();
       if (interrupted()) return null;
       exports.asyncify_start_rewind(this.unwindData);

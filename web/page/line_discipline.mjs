@@ -50,7 +50,9 @@ export class LineDiscipline {
           }
           break;
         case '\x03':
-          this.echo('^C\r\n');
+          // As a terminal echoes it: the cursor stays after it, so that a
+          // transcript of the screen ends as the terminal's does.
+          this.echo('^C');
           this.line = [];
           this.interrupt();
           this.wake();

@@ -5,10 +5,19 @@ import { FitAddon } from './addon-fit.mjs';
 import { isEngineTrap, ProcessExit, reportEngineTrap, unfinishedCallSite } from './engine.mjs';
 import { BrowserWasi, kNormal } from './browser_wasi.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
+import { SessionText } from './session_text.mjs';
 
+// xterm.js's own words, in the page's language: the name of its text area
+// (where keys are typed), and what its screen reader mode would say of too
+// much output.
+Terminal.strings.promptLabel = 'Terminale di calcomb';
+Terminal.strings.tooMuchOutput = 'Troppe righe da leggere: si rileggono nella trascrizione';
+
+// A cursor that blinks, unless the system asks for less motion.
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 const terminal = new Terminal({
   scrollback: 10000,
-  cursorBlink: true,
+  cursorBlink: !reducedMotion.matches,
   fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
   fontSize: 15,
 });
@@ -20,6 +29,16 @@ terminal.loadAddon(fit);
 terminal.open(box);
 fit.fit();
 new ResizeObserver(() => fit.fit()).observe(box);
+reducedMotion.addEventListener('change', () => {
+  terminal.options.cursorBlink = !reducedMotion.matches;
+});
+// The text area is described by the page's help, which says how to use the
+// terminal and how to leave it.
+terminal.textarea.setAttribute('aria-describedby', 'help');
+// Tab is not the program's: it leaves the terminal for the buttons, and
+// Shift-Tab comes back, as between any two fields of a page (no keyboard
+// trap). The terminal lets the browser have the key.
+terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 // A tap brings up the on-screen keyboard: it comes with the focus of the
 // terminal's text area.
 box.addEventListener('click', () => terminal.focus());
@@ -66,17 +85,36 @@ window.calcomb = calcomb;
 
 const status = document.getElementById('status');
 const again = document.getElementById('again');
+const text = new SessionText(document.getElementById('transcript'), document.getElementById('announcer'));
+// Everything written to the screen goes to the session's text as well.
+const show = {
+  output(bytes) {
+    terminal.write(bytes);
+    text.output(bytes);
+  },
+  echo(characters) {
+    terminal.write(characters);
+    text.echo(characters);
+  },
+};
 // Started by the page itself, ahead of this script's imports.
 const compiled = window.calcombModule;
+
+// The run's state on the status line, and told to screen readers after the
+// output that came before it.
+function say(message) {
+  status.textContent = message;
+  text.tell(message);
+}
 
 let typeInto = () => {};
 terminal.onData((data) => typeInto(data));
 
 function endOfRun(code, interrupted) {
   calcomb.exitCode = code;
-  status.textContent = interrupted
+  say(interrupted
     ? `Interrotto (codice di uscita ${code}). Premere Invio o il pulsante per una nuova esecuzione.`
-    : `Esecuzione terminata con codice di uscita ${code}. Premere Invio o il pulsante per una nuova esecuzione.`;
+    : `Esecuzione terminata con codice di uscita ${code}. Premere Invio o il pulsante per una nuova esecuzione.`);
   again.hidden = false;
   typeInto = (data) => {
     if (data.includes('\r')) startRun();
@@ -87,16 +125,14 @@ async function startRun() {
   again.hidden = true;
   calcomb.exitCode = null;
   terminal.reset();
-  status.textContent = 'In esecuzione. Ctrl-D su una riga vuota chiude l\'input, Ctrl-C interrompe l\'esecuzione.';
+  say('In esecuzione. Ctrl-D su una riga vuota chiude l\'input, Ctrl-C interrompe l\'esecuzione.');
+  text.start();
   let interrupted = false;
-  const discipline = new LineDiscipline(
-    (text) => terminal.write(text),
-    () => {
-      interrupted = true;
-    },
-  );
+  const discipline = new LineDiscipline(show.echo, () => {
+    interrupted = true;
+  });
   typeInto = (data) => discipline.type(data);
-  const wasi = new BrowserWasi(discipline, (bytes) => terminal.write(bytes));
+  const wasi = new BrowserWasi(discipline, show.output, () => text.announce());
   const module = await compiled;
   const instance = await WebAssembly.instantiate(module, {
     wasi_snapshot_preview1: wasi.imports(),
@@ -117,15 +153,49 @@ async function startRun() {
       throw error;
     }
   }
+  text.announce();
   // An interrupt ends the run as a terminal's Ctrl-C ends a process: 130.
   endOfRun(code === null ? 130 : code & 0xff, code === null);
   terminal.focus();
 }
 
 again.addEventListener('click', () => startRun());
+
+// The transcript copied, or saved as a text file, byte for byte the lines
+// of the screen.
+const notice = document.getElementById('notice');
+document.getElementById('copy').addEventListener('click', async () => {
+  try {
+    await navigator.clipboard.writeText(text.text());
+    notice.textContent = 'Trascrizione copiata.';
+  } catch {
+    notice.textContent = 'Il browser non ha permesso di copiare: la trascrizione si può salvare.';
+  }
+});
+document.getElementById('save').addEventListener('click', () => {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text.text()], { type: 'text/plain;charset=utf-8' }));
+  link.download = 'calcomb-sessione.txt';
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  notice.textContent = 'Trascrizione salvata in calcomb-sessione.txt.';
+});
+// Announcements wait for the page to have loaded and to have the focus, and
+// a moment more: a screen reader takes a page's live regions once it has
+// the document as loaded, showing and in the active window, and Orca in
+// Firefox dropped what came before (the first menu, written while the page
+// loads). Then they go out in order, after what the screen reader says of
+// the page and its focus.
+const kHeardAfter = 300;  // ms
+function hearWhenFocused() {
+  if (document.hasFocus()) setTimeout(() => text.hear(), kHeardAfter);
+  else window.addEventListener('focus', hearWhenFocused, { once: true, capture: true });
+}
+if (document.readyState === 'complete') hearWhenFocused();
+else window.addEventListener('load', hearWhenFocused, { once: true });
 terminal.focus();
 startRun().catch((error) => {
-  status.textContent = `Impossibile avviare calcomb: ${error.message}`;
+  say(`Impossibile avviare calcomb: ${error.message}`);
 });
 
 // The worker keeps the page's files for use with no network; registered
