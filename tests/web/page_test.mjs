@@ -5,6 +5,7 @@
 //   screen and across a rotation: the screen's rows, joined where they wrap,
 //   must be what a terminal running the native program shows;
 // - no row wider than the terminal, no sideways scrolling, a readable font;
+// - less motion, high contrast and 200 % zoom;
 // - the manifest and its icons;
 // - a reload with the server gone; a new build after an older one.
 //   node tests/web/page_test.mjs NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT_PREFIX]
@@ -210,6 +211,66 @@ async function narrowedWindow(browser, url) {
   await page.close();
 }
 
+// The page under a user's settings: less motion (no blinking cursor, and
+// the setting followed while the page is open), Windows' high contrast
+// (the text on its background, and the cursor, still seen), and 200 % zoom
+// (a 1280-px window at twice the size: the walk-through still shows as the
+// native program's, in a terminal that fits).
+async function userSettings(browser, url) {
+  const page = await browser.newPage();
+  const client = await page.createCDPSession();
+  const emulate = (features) => client.send('Emulation.setEmulatedMedia', { features });
+  const blinks = () => page.evaluate(() => window.calcomb.terminal.options.cursorBlink);
+  await emulate([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await page.goto(url);
+  await page.waitForFunction(() => window.calcomb !== undefined);
+  check(!(await blinks()), 'less motion: the cursor does not blink');
+  await emulate([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
+  await page.waitForFunction(() => window.calcomb.terminal.options.cursorBlink, { timeout: 5000 }).catch(() => {});
+  check(await blinks(), 'motion allowed again: the cursor blinks');
+
+  // The cursor as it stands while the terminal has the focus: a block,
+  // and not blinking, so that it is not caught in its dark phase.
+  await emulate([{ name: 'forced-colors', value: 'active' }, { name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await page.evaluate(() => window.calcomb.terminal.focus());
+  await page.waitForFunction(() => document.querySelector('.xterm-cursor-block') !== null, { timeout: 5000 })
+    .catch(() => {});
+  const contrast = await page.evaluate(() => {
+    // WCAG's contrast ratio of two computed colours.
+    const luminance = (colour) => {
+      const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((c) => {
+        const v = Number(c) / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ratio = (a, b) => {
+      const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+      return (high + 0.05) / (low + 0.05);
+    };
+    const rows = getComputedStyle(document.querySelector('.xterm-rows')).color;
+    const background = getComputedStyle(document.getElementById('terminal')).backgroundColor;
+    const cursor = document.querySelector('.xterm-cursor-block');
+    const cursorColour = cursor ? getComputedStyle(cursor).backgroundColor : background;
+    return { text: ratio(rows, background), cursor: ratio(cursorColour, background), rows, background, cursorColour };
+  });
+  check(contrast.text >= 4.5, `high contrast: text ${contrast.text.toFixed(1)}:1 on its background`,
+        JSON.stringify(contrast));
+  check(contrast.cursor >= 3, `high contrast: cursor ${contrast.cursor.toFixed(1)}:1 on the background`,
+        JSON.stringify(contrast));
+  await emulate([]);
+
+  await page.setViewport({ width: kDesktop.width / 2, height: kDesktop.height / 2, deviceScaleFactor: 2 });
+  const session = kSessions[0];
+  const expected = await nativeOnTerminal(nativeProgram, session);
+  const got = await pageScreen(page, url, session, expected);
+  check(sameScreen(got, expected), `200 % zoom: exit code ${got.exitCode}, ${got.lines.length} lines`,
+        screenDetail(got, expected));
+  checkLayout('200 % zoom', await layout(page), { wraps: false });
+  await client.detach();
+  await page.close();
+}
+
 // Width and height of a PNG, from its header.
 function pngSize(bytes) {
   const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
@@ -360,6 +421,7 @@ try {
   await (await screenSessions(browser, server.url, '320 px', kNarrow)).close();
   await rotation(browser, server.url);
   await narrowedWindow(browser, server.url);
+  await userSettings(browser, server.url);
   await manifest(browser, server.url);
   await offlineAndUpdate(browser);
   check(foreign.length === 0, 'nothing loaded from other sites', foreign.join(' '));
