@@ -7,8 +7,9 @@
 //   aside, spaces collapsed, report addresses masked), the reports included;
 // - no typed line is said twice: the screen reader's own key echo says each
 //   key, and nothing says the terminal's echo of the line again;
-// - the terminal's input is named in Italian (once at least in each
-//   engine), never in English;
+// - the terminal's input is named in Italian, never in English: once the
+//   sessions are over, the focus leaves it (Tab) and comes back
+//   (Shift-Tab), and its name is said on the return;
 // - the run's end and exit code, from the status line, are said;
 // - after the last session, Orca's browse mode reads the transcript again,
 //   every line of the screen in order, the echoed input included.
@@ -363,6 +364,24 @@ async function listenToSession(desktop, orca, browser, url, session, expected) {
   return speech.poll().slice(from);
 }
 
+// Out of the terminal and back, as the page's help says (Tab, then
+// Shift-Tab): the utterances from the Tab on, once the input's name is said
+// on its return or the wait is over. A focus that comes back after the page
+// has loaded is always presented, where the first one, given while the page
+// loads, can go unsaid (Orca in Firefox at times presents the loaded page
+// instead: its title and landmarks).
+async function leaveAndReturn(desktop, orca) {
+  const { speech } = orca;
+  const from = speech.poll().length;
+  await xdotool(desktop.env, 'key', 'Tab');
+  await sleep(700);
+  await xdotool(desktop.env, 'key', 'shift+Tab');
+  await until(() => (speech.poll().slice(from).some((lines) => lines.some((said) => said.includes(kInputName))) ? true : null),
+              kSpeechTimeout);
+  await sleep(300);
+  return speech.poll().slice(from);
+}
+
 // After a run: Orca's browse mode (Insert-A), its next heading (H), which is
 // the transcript's, then a line at a time (Down): the utterances, which
 // must say every line of the screen, the echoed input included, in order.
@@ -448,6 +467,15 @@ async function runEngine(name, desktop, home, server, expectations) {
         failures += judge(name, session, expected, utterances);
         named ||= utterances.flat().some((heard) => heard.includes(kInputName));
         if (session === kSessions[kSessions.length - 1]) {
+          const back = (await leaveAndReturn(desktop, orca)).flat();
+          const namedOnReturn = back.some((said) => said.includes(kInputName)) &&
+                                !back.some((said) => said.includes(kEnglishName));
+          console.log(`${namedOnReturn ? 'ok  ' : 'FAIL'} ${name}: back in the terminal by Shift-Tab, the input named ` +
+                      `"${kInputName}", never "${kEnglishName}"`);
+          if (!namedOnReturn) {
+            ++failures;
+            console.log(`Orca said:\n${describe(back)}`);
+          }
           const wanted = expected.lines.map((line) => line.replace(/\s+/g, ' ').trim()).filter((line) => line !== '');
           const read = await readTranscript(desktop, orca, wanted);
           const order = saidInOrder(read, 0, wanted);
@@ -463,10 +491,11 @@ async function runEngine(name, desktop, home, server, expectations) {
           console.log(`  ${name}, what Orca said:\n${describe(utterances.map((lines) => lines.join(' / ')))}`);
         }
       }
-      // Said when the input takes the focus, which a reload of the page
-      // does not always announce again.
-      console.log(`${named ? 'ok  ' : 'FAIL'} ${name}: the input named "${kInputName}"`);
-      if (!named) ++failures;
+      // Said when the input takes the focus as the page opens, which a
+      // new run on the same page does not announce again, and which Orca
+      // in Firefox at times leaves unsaid (above): the return by Shift-Tab
+      // is the check, this a note.
+      if (!named) note(`${name}: the input's name not said as the page opened`);
     } finally {
       await browser.stop();
     }
