@@ -9,6 +9,7 @@
 //   node tests/web/browser_test.mjs [--engines=chromium,firefox,webkit] NATIVE_PROGRAM WEB_DIRECTORY [SCREENSHOT]
 // SCREENSHOT (a .png path) gets the engine's name before its extension.
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -65,8 +66,9 @@ async function pageReaches(engine, script) {
 }
 
 // A session typed into the page: its screen with the report's digits as they
-// are, and the exit code (null when the run did not end).
-async function pageScreen(engine, url, session, expected) {
+// are, and the exit code (null when the run did not end). atMenu, if given,
+// is called once the program waits for its first line.
+async function pageScreen(engine, url, session, expected, atMenu = async () => {}) {
   await engine.goto(url);
   if (!(await pageReaches(engine, 'return window.calcomb !== undefined'))) throw new Error('the page did not start');
   let shown = 0;  // the expected lines before the next step's echo
@@ -77,6 +79,7 @@ async function pageScreen(engine, url, session, expected) {
     const echoAt = marker === undefined ? expected.lines.length : expected.lines.indexOf(marker, shown);
     await screenReaching(() => engine.run(kScreenLinesScript), expected.lines.slice(0, echoAt === -1 ? shown : echoAt),
                          30000);
+    if (shown === 0) await atMenu();
     if (step.control !== undefined) {
       await engine.keys([{ control: step.control }]);
     } else if (step.paste !== undefined) {
@@ -161,6 +164,24 @@ async function checkKeyboard(engine) {
   return ok ? 0 : 1;
 }
 
+// axe-core's rules over the whole page: each violation by its rule, its
+// impact and the elements it names; none is wanted.
+const kAxeSource = readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+const kAxeScript = `
+  const done = arguments[0];
+  axe.run(document, { resultTypes: ['violations'] }).then(
+    (results) => done(results.violations.map((violation) => violation.id + ' (' + violation.impact + '): ' +
+                                                             violation.nodes.map((node) => node.target.join(' ')).join(', '))),
+    (error) => done(['axe-core failed: ' + error]));`;
+
+async function checkAxe(engine, when) {
+  if (await engine.run('return typeof axe') === 'undefined') await engine.run(`${kAxeSource}\nreturn true;`);
+  const violations = await engine.runAsync(kAxeScript);
+  const ok = violations.length === 0;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${engine.name}: axe-core ${when}: ${ok ? 'no violations' : violations.join('; ')}`);
+  return ok ? 0 : 1;
+}
+
 // Everything the page loaded that did not come from the test's server.
 const kForeignScript = `
   return performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
@@ -179,7 +200,10 @@ async function runEngine(name, server, expectations) {
       const expected = expectations.get(session);
       let got;
       try {
-        got = await pageScreen(engine, server.url, session, expected);
+        const atMenu = async () => {
+          if (session.name === 'walk-through') failures += await checkAxe(engine, 'at the menu');
+        };
+        got = await pageScreen(engine, server.url, session, expected, atMenu);
       } catch (error) {
         got = { lines: [`(${error.message})`], exitCode: null };
       }
@@ -203,7 +227,10 @@ async function runEngine(name, server, expectations) {
       // After the picture, which shows the page as a session leaves it.
       if (got.exitCode !== null) {
         failures += await checkSaved(engine, session, expected);
-        if (session.name === 'walk-through') failures += await checkKeyboard(engine);
+        if (session.name === 'walk-through') {
+          failures += await checkKeyboard(engine);
+          failures += await checkAxe(engine, 'at the end of the run');
+        }
       }
     }
     if (foreign.size > 0) {
