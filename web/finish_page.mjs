@@ -1,7 +1,8 @@
 // Finishes the page in its build directory, once its files are there: the
 // app's icons drawn from icon.svg, and the service worker, given the list of
-// the page's files and a cache name that is a hash of them, so that each
-// build keeps its own files apart from any other build's.
+// the page's files and a cache name that is a hash of them (the build's key,
+// also written into the page), so that each build keeps its own files apart
+// from any other build's.
 //   node web/finish_page.mjs WEB_DIRECTORY
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -114,10 +115,20 @@ if (!directory) {
 const icon = svgShapes(readFileSync(join(directory, 'icon.svg'), 'utf8'));
 for (const size of kIconSizes) writeFileSync(join(directory, `icon-${size}.png`), png(render(icon, size), size));
 
+// The build's key goes into the page as well, which the hash takes with the
+// key left out, so that a page finished again gets the same key.
+const kBuildMeta = /(<meta name="calcomb-build" content=")[^"]*(">)/;
+const pagePath = join(directory, 'index.html');
+const page = readFileSync(pagePath, 'utf8');
+if (!kBuildMeta.test(page)) throw new Error('index.html: no <meta name="calcomb-build">');
 const files = readdirSync(directory).filter((name) => name !== kWorker && statSync(join(directory, name)).isFile()).sort();
 const hash = createHash('sha256');
-for (const name of files) hash.update(`${name}\0`).update(readFileSync(join(directory, name)));
+for (const name of files) {
+  hash.update(`${name}\0`).update(name === 'index.html' ? page.replace(kBuildMeta, '$1$2') : readFileSync(join(directory, name)));
+}
+const build = hash.digest('hex').slice(0, 16);
+writeFileSync(pagePath, page.replace(kBuildMeta, `$1${build}$2`));
 const worker = readFileSync(new URL('service_worker.js', import.meta.url), 'utf8')
-  .replace('@BUILD@', hash.digest('hex').slice(0, 16))
+  .replace('@BUILD@', build)
   .replace("['@FILES@']", JSON.stringify(files));
 writeFileSync(join(directory, kWorker), worker);

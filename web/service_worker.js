@@ -2,7 +2,8 @@
 // opens and runs with no network. The build writes in the build's key, a
 // hash of the files, and the list of them: a new build is a new worker,
 // whose cache replaces the older build's as a whole.
-const kCache = 'calcomb-@BUILD@';
+const kBuild = '@BUILD@';
+const kCache = `calcomb-${kBuild}`;
 const kFiles = ['@FILES@'];
 
 self.addEventListener('install', (event) => {
@@ -20,19 +21,60 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// This build's file, or none.
+async function fromCache(request) {
+  const cache = await caches.open(kCache);
+  return cache.match(request, { ignoreSearch: true });
+}
+
 // The server first, revalidated, and this build's cache only when there is
-// no network: a page is never made of two builds' files, and the first visit
-// after a new build gets the new one.
+// no network.
+function fromServer(request) {
+  // A navigation's request cannot be copied with options of its own.
+  const fetched = request.mode === 'navigate' ? fetch(request.url, { cache: 'no-cache' })
+                                              : fetch(request, { cache: 'no-cache' });
+  return fetched.catch(async () => (await fromCache(request))
+    ?? (request.mode === 'navigate' ? await fromCache('index.html') : undefined)
+    ?? Response.error());
+}
+
+// Whether each page open in a tab is of this build (a promise of it), by the
+// page's client id: the build's key that the page itself names, as the
+// server sent it (or this build's, from the cache, with no network). A page
+// of this build gets the rest of its files from the cache, which costs no
+// request and lets the browser keep their compiled code; any other page, or
+// one whose navigation this worker did not see, gets them from the server.
+// So a page is never made of two builds' files, and the first visit after a
+// new build gets the new one.
+const pagesOfThisBuild = new Map();
+const kPagesKept = 16;
+
+function notePage(clientId, response) {
+  if (!clientId) return;
+  pagesOfThisBuild.set(clientId, response.text()
+    .then((text) => text.includes(`<meta name="calcomb-build" content="${kBuild}">`), () => false));
+  // The oldest forgotten first; a page forgotten only asks the server.
+  for (const id of pagesOfThisBuild.keys()) {
+    if (pagesOfThisBuild.size <= kPagesKept) break;
+    pagesOfThisBuild.delete(id);
+  }
+}
+
 self.addEventListener('fetch', (event) => {
   const { request } = event;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  // A navigation's request cannot be copied with options of its own.
-  const fromNetwork = request.mode === 'navigate' ? fetch(request.url, { cache: 'no-cache' })
-                                                  : fetch(request, { cache: 'no-cache' });
-  event.respondWith(fromNetwork.catch(async () => {
-    const cache = await caches.open(kCache);
-    const file = await cache.match(request, { ignoreSearch: true })
-      ?? (request.mode === 'navigate' ? await cache.match('index.html') : undefined);
-    return file ?? Response.error();
-  }));
+  if (request.mode === 'navigate') {
+    // Read through a copy, taken before the browser reads the answer.
+    event.respondWith(fromServer(request).then((response) => {
+      notePage(event.resultingClientId, response.clone());
+      return response;
+    }));
+    return;
+  }
+  const ofThisBuild = pagesOfThisBuild.get(event.clientId);
+  if (!ofThisBuild) {
+    event.respondWith(fromServer(request));
+    return;
+  }
+  event.respondWith(ofThisBuild.then(async (yes) => (yes && await fromCache(request)) || fromServer(request)));
 });

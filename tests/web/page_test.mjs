@@ -349,7 +349,7 @@ function cacheNames(page) {
 }
 
 function workerCache(directory) {
-  return /const kCache = '([^']+)'/.exec(readFileSync(join(directory, 'sw.js'), 'utf8'))[1];
+  return `calcomb-${/const kBuild = '([^']+)'/.exec(readFileSync(join(directory, 'sw.js'), 'utf8'))[1]}`;
 }
 
 // Offline, then a new build: the page served from a copy of the build, the
@@ -372,6 +372,15 @@ async function offlineAndUpdate(browser) {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
     const oldCache = workerCache(copy);
     check(JSON.stringify(await cacheNames(page)) === JSON.stringify([oldCache]), `first visit: the files kept in ${oldCache}`);
+    // A page of the build the worker keeps gets the rest of its files from
+    // the cache: the server is asked for the page itself alone (and for the
+    // worker's script, which the browser checks for a new build).
+    const before = server.answers().length;
+    const expected = await nativeOnTerminal(nativeProgram, kSessions[0]);
+    const again = await pageScreen(page, url, kSessions[0], expected);
+    check(sameScreen(again, expected), `visit again: the session runs (exit code ${again.exitCode})`, screenDetail(again, expected));
+    const asked = server.answers().slice(before).map((answer) => answer.path).filter((path) => path !== '/sw.js');
+    check(asked.join(' ') === '/', `visit again: only the page asked of the server (${asked.join(' ')})`);
     await server.close();
     await offlineSession(page, url, 'reload with no network', [title, null]);
     const otherTab = await context.newPage();
