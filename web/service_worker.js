@@ -42,8 +42,8 @@ function fromServer(request) {
 // page's client id: the build's key that the page itself names, as the
 // server sent it (or this build's, from the cache, with no network). A page
 // of this build gets the rest of its files from the cache, which costs no
-// request and lets the browser keep their compiled code; any other page, or
-// one whose navigation this worker did not see, gets them from the server.
+// request; any other page, or one whose navigation this worker did not see
+// (it was stopped and started again since), gets them from the server.
 // So a page is never made of two builds' files, and the first visit after a
 // new build gets the new one.
 const pagesOfThisBuild = new Map();
