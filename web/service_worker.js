@@ -71,10 +71,6 @@ self.addEventListener('fetch', (event) => {
     }));
     return;
   }
-  const ofThisBuild = pagesOfThisBuild.get(event.clientId);
-  if (!ofThisBuild) {
-    event.respondWith(fromServer(request));
-    return;
-  }
-  event.respondWith(ofThisBuild.then(async (yes) => (yes && await fromCache(request)) || fromServer(request)));
+  event.respondWith((async () => ((await pagesOfThisBuild.get(event.clientId)) && await fromCache(request))
+    || fromServer(request))());
 });
