@@ -92,7 +92,12 @@ export async function onTerminal(program, steps, linesOf) {
     const pid = Number(/^\d+/.exec(diagnostics)[0]);
     let readsWanted = 0;  // the reads the program must have finished before the next step
     for (const step of steps) {
-      while (!(waitsForInput(pid) && readsDone(pid) >= readsWanted)) {
+      // The reads counted first, then the wait: a program seen waiting
+      // before its count was read may have been in the read that the step
+      // before it ends, and be computing by the time the count comes in; the
+      // next step would then be typed ahead of the prompt. Seen waiting after
+      // the count reached, it is in a read begun since.
+      while (!(readsDone(pid) >= readsWanted && waitsForInput(pid))) {
         if (child.exitCode !== null || Date.now() > deadline) {
           throw new Error(`${program} no longer reads before ${JSON.stringify(step)}: ${diagnostics}`);
         }
