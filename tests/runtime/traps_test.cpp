@@ -58,7 +58,10 @@ TEST_P(Trap, BecomesRunTimeError) {
   if (c.instrumented) GTEST_SKIP() << "the sanitizers report this fault themselves";
 #endif
 #if !defined(__x86_64__) && !defined(__i386__)
-  if (c.x86Only) GTEST_SKIP() << "this processor's integer division by zero gives 0, no fault";
+  if (c.x86Only) {
+    GTEST_SKIP() << "integer division by zero is no processor fault here: 0 on AArch64, and on 32-bit ARM a "
+                    "library routine that sends the process SIGFPE itself";
+  }
 #endif
   ChildResult run = runFaultInChild(c.fault);
   int backTraceLines = 0;
