@@ -4,6 +4,8 @@
 # The toolchain's C library belongs to a cross package (libc6-armhf-cross,
 # ...) whose shlibs name the target's own libc6 with its architecture,
 # libc6:armhf; in a package of that architecture that is plain libc6.
+# In place of packaging/source_date.cmake, which it reads first.
+include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
