@@ -29,7 +29,7 @@ class Pair128 {
   constexpr Pair128() = default;
   // Implicit, as an integer's widening to the built-in type is.
   template <std::integral T>
-  constexpr Pair128(T value)  // NOLINT(google-explicit-constructor)
+  constexpr Pair128(T value)
       : high_(0), low_(static_cast<std::uint64_t>(value)) {
     if constexpr (std::is_signed_v<T>) {
       if (value < 0) high_ = ~std::uint64_t{0};
