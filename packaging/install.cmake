@@ -32,6 +32,24 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # calcomb_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # A package for the processor the program is built for, by Debian's name
+  # for it, with the dependencies that dpkg-shlibdeps finds in the cross
+  # toolchain's libraries (packaging/cross_depends.cmake). A native build
+  # takes the machine's own architecture, as dpkg says it.
+  set(calcomb_debian_architecture_of_x86_64 amd64)
+  set(calcomb_debian_architecture_of_aarch64 arm64)
+  set(calcomb_debian_architecture_of_i386 i386)
+  set(calcomb_debian_architecture_of_arm armhf)
+  set(calcomb_debian_architecture_of_ppc64le ppc64el)
+  set(calcomb_debian_architecture_of_s390x s390x)
+  set(calcomb_debian_architecture_of_riscv64 riscv64)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${calcomb_debian_architecture_of_${CALCOMB_CPU}})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cross_depends.cmake)
+  set(CPACK_CALCOMB_PROGRAM ${PROJECT_BINARY_DIR}/calcomb)
+  set(CPACK_CALCOMB_LIBRARIES ${CMAKE_FIND_ROOT_PATH}/lib)
+endif()
 # Debian's layout: compressed manual pages, the copyright file and a
 # changelog beside the papers, all made in the staging tree.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_layout.cmake)

@@ -1,4 +1,5 @@
-# The Windows download: one zip, calcomb-<version>-win64.zip, holding
+# The Windows download: one zip, calcomb-<version>-win64.zip (for 32-bit
+# Windows, calcomb-<version>-win32.zip), holding
 # calcomb.exe (it needs no DLL beside it) and its papers as Windows text
 # files, with CR LF line ends: README.txt, its Italian LEGGIMI.txt, and
 # LICENSE.txt.
@@ -19,7 +20,11 @@ endforeach()
 set(CPACK_PACKAGE_NAME calcomb)
 set(CPACK_PACKAGE_VENDOR "The calcomb developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME calcomb-${PROJECT_VERSION}-win64)
+if(CALCOMB_CPU STREQUAL "i386")
+  set(CPACK_PACKAGE_FILE_NAME calcomb-${PROJECT_VERSION}-win32)
+else()
+  set(CPACK_PACKAGE_FILE_NAME calcomb-${PROJECT_VERSION}-win64)
+endif()
 set(CPACK_GENERATOR ZIP)
 # The download has no debug information; report addresses resolve against
 # the build's own calcomb.exe, which has the same code.

@@ -1,7 +1,8 @@
-// Stack frames as the frame-pointer chain lays them out on x86-64 and on
+// Stack frames as the frame-pointer chain lays them out on x86-64, i386 and
 // AArch64 alike: each frame holds its caller's frame pointer, and above it the
-// return address into the caller. The build keeps frame pointers so that
-// this chain exists.
+// return address into the caller (32-bit ARM keeps the same pair one word
+// below its frame pointer: linux/frames_arm.cpp). The build keeps frame
+// pointers so that this chain exists.
 #pragma once
 
 namespace platform {

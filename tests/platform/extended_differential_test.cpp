@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ namespace {
 using platform::SoftExtended;
 using platform::X87Extended;
 using platform::soft::Bits;
+using platform::soft::u128;
 
 constexpr std::uint16_t kComparedFlags = platform::soft::kAllExceptions;
 
@@ -136,6 +138,23 @@ std::string describe(Bits bits) {
 }
 
 Bits bitsOf(X87Extended value) { return {value.significand(), value.signExponent()}; }
+
+// The x87's store of value to a double, as its bits. toDouble() would do,
+// but where a returned double comes back in an x87 register (i386), its load
+// there raises the denormal flag for a subnormal and quiets a signalling
+// NaN: the store's bits and flags are the store's alone here.
+std::uint64_t storedByX87(X87Extended value) {
+#if defined(__i386__)
+  long double extended;
+  static_assert(sizeof extended == sizeof value);
+  std::memcpy(&extended, &value, sizeof extended);
+  std::uint64_t bits;
+  asm volatile("fstpl %0\n\tfwait" : "=m"(bits) : "t"(extended) : "st", "memory");
+  return bits;
+#else
+  return std::bit_cast<std::uint64_t>(value.toDouble());
+#endif
+}
 
 bool sameBits(Bits a, Bits b) { return a.significand == b.significand && a.signExponent == b.signExponent; }
 
@@ -258,7 +277,7 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
   Random random(4243);
   Volatile x;
   Volatile y;
-  volatile double stored;
+  volatile std::uint64_t storedBits;
   volatile std::int32_t whole;
   volatile int order;
   int failures = 0;
@@ -272,12 +291,10 @@ TEST(ExtendedDifferential, ConversionsAndComparisonsMatchTheX87) {
       // The store to a double.
       std::uint16_t hardFlags = 0;
       onX87(control.controlWord, &hardFlags, [&] {
-        stored = x.get().toDouble();
+        storedBits = storedByX87(x.get());
         return 0;
       });
-      double hardDouble = stored;
-      std::uint64_t hardBits;
-      std::memcpy(&hardBits, &hardDouble, 8);
+      std::uint64_t hardBits = storedBits;
       std::uint16_t softFlags = 0;
       std::uint64_t softBits = platform::soft::toDouble(a, control.controlWord, &softFlags);
       // The type, with its fast path, too.
@@ -487,7 +504,7 @@ void nearTie(Random& random, std::int32_t* factor, std::uint64_t* significand) {
 void belowPowerOfTwo(Random& random, std::int32_t* factor, std::uint64_t* significand) {
   for (;;) {
     const auto whole = static_cast<std::uint32_t>(random.next() >> 43) | 1 | (1u << 20);  // 21 bits
-    const unsigned __int128 power = static_cast<unsigned __int128>(1) << 73;
+    const u128 power = static_cast<u128>(1) << 73;
     const auto value = static_cast<std::uint64_t>(power / whole);
     const auto rest = static_cast<std::uint64_t>(power % whole);  // the product is 2^73 - rest
     if (rest < (std::uint64_t{1} << 19) && rest > (std::uint64_t{1} << 19) - 512) {
@@ -628,7 +645,10 @@ TEST(ExtendedDifferential, ZeroProductsMatchTheX87) {
       const std::uint16_t typeFlags = platform::soft::statusFlags;
       const std::uint64_t exponent = valueBits >> 52 & 0x7FF;
       const bool zero = (valueBits << 1) == 0;
-      if (zero || (exponent != 0 && exponent != 0x7FF)) {
+      // A factor of 0 on a finite value is taken where doubles are rounded
+      // to 53 bits as they go (not on i386, whose doubles are evaluated in
+      // the x87's registers).
+      if (zero || (FLT_EVAL_METHOD == 0 && exponent != 0 && exponent != 0x7FF)) {
         EXPECT_TRUE(tookIt) << factor << " * " << std::hex << valueBits << " declined";
       }
       if (tookIt) {
@@ -761,7 +781,9 @@ TEST(ExtendedDifferential, WideningMatchesTheX87) {
   // then random ones.
   constexpr std::uint64_t kFirst[] = {0x0000000000000001, 0x000FFFFFFFFF7FFF, 0x8000000000000802};
   Random random(99);
-  volatile double loaded;
+  // Bits, not a double: a double copied through the x87's registers (on
+  // i386) would have its signalling NaNs quieted on the way.
+  volatile std::uint64_t loaded;
   Volatile out;
   for (long i = 0; i < pairs; ++i) {
     std::uint64_t bits = random.next();
@@ -770,10 +792,10 @@ TEST(ExtendedDifferential, WideningMatchesTheX87) {
     if (i < static_cast<long>(std::size(kFirst))) bits = kFirst[i];
     double value;
     std::memcpy(&value, &bits, 8);
-    loaded = value;
+    loaded = bits;
     std::uint16_t hardFlags = 0;
     onX87(0x037F, &hardFlags, [&] {
-      out.set(bitsOf(X87Extended::fromDouble(loaded)));
+      out.set(bitsOf(X87Extended::fromDouble(std::bit_cast<double>(std::uint64_t{loaded}))));
       return 0;
     });
     std::uint16_t softFlags = 0;
@@ -804,8 +826,8 @@ TEST(ExtendedDifferential, FormatRealMatchesTheX87) {
     double value;
     switch (i % 5) {
       case 0: {
-        constexpr unsigned __int128 kLimit = static_cast<unsigned __int128>(10000000000) * 10000000000;
-        unsigned __int128 whole = ((static_cast<unsigned __int128>(bits) << 8) | (random.next() & 0xFF)) % kLimit;
+        constexpr u128 kLimit = static_cast<u128>(10000000000) * 10000000000;
+        u128 whole = ((static_cast<u128>(bits) << 8) | (random.next() & 0xFF)) % kLimit;
         value = static_cast<double>(whole + 1);
         break;
       }

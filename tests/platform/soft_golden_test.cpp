@@ -13,7 +13,7 @@
 
 #include "platform/soft/soft_arithmetic.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include "platform/x87/x87.h"
 #include "platform/x87/x87_extended.h"
 #endif
@@ -164,7 +164,7 @@ TEST(SoftGolden, PortableWideMultiplicationIsExact) {
   }
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 // The table itself, against the x87 it came from.
 TEST(SoftGolden, TableIsTheX87s) {
   using platform::X87Extended;
@@ -191,12 +191,13 @@ TEST(SoftGolden, TableIsTheX87s) {
       }
       case Op::toInt32: significand = static_cast<std::uint32_t>(a.toInt32()); break;
       case Op::fromDouble: {
-        volatile double loaded;
-        std::uint64_t bits = aSignificand;
+        // The double's bits, not a double: one copied through the x87's
+        // registers (on i386) would have a signalling NaN quieted on the way.
+        volatile std::uint64_t loaded = aSignificand;
         double value;
+        const std::uint64_t bits = loaded;
         std::memcpy(&value, &bits, sizeof value);
-        loaded = value;
-        X87Extended r = X87Extended::fromDouble(loaded);
+        X87Extended r = X87Extended::fromDouble(value);
         significand = r.significand();
         signExponent = r.signExponent();
         break;

@@ -24,8 +24,8 @@ void divideByZero() { sink = static_cast<int>((Extended::fromInt32(oneInt) / Ext
 void invalidOperation() { sink = static_cast<int>((Extended::fromInt32(zeroInt) / Extended::fromInt32(zeroInt)).toDouble()); }
 void integerDivideByZero() { sink = oneInt / zeroInt; }
 void nullRead() { sink = *nullPointer; }
-#if defined(__aarch64__)
-void illegalInstruction() { asm volatile("udf #0"); }  // __builtin_trap is a breakpoint here
+#if defined(__aarch64__) || defined(__arm__)
+void illegalInstruction() { asm volatile("udf #0"); }  // __builtin_trap may be a breakpoint here
 #else
 void illegalInstruction() { __builtin_trap(); }
 #endif

@@ -30,6 +30,13 @@ TEST_P(TrapProbe, FaultBecomesItsReport) {
 #endif
 #if defined(__aarch64__)
   if (std::string(c.fault) == "integer-divide-by-zero") GTEST_SKIP() << "this processor's integer division by zero gives 0";
+#elif defined(__arm__)
+  // No division instruction in the armhf baseline: the library's division
+  // routine calls __aeabi_idiv0, which sends the process SIGFPE, a signal
+  // like any other (255), from the C library's code.
+  if (std::string(c.fault) == "integer-divide-by-zero") {
+    GTEST_SKIP() << "this processor's integer division by zero is a library call that raises SIGFPE itself";
+  }
 #endif
   if (targetIsWasm() && std::string(c.fault) == "null-read") {
     GTEST_SKIP() << "address 0 is ordinary memory in WebAssembly: reading it is no fault";

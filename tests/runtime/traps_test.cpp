@@ -57,8 +57,11 @@ TEST_P(Trap, BecomesRunTimeError) {
 #ifdef CALCOMB_SANITIZE
   if (c.instrumented) GTEST_SKIP() << "the sanitizers report this fault themselves";
 #endif
-#if !defined(__x86_64__)
-  if (c.x86Only) GTEST_SKIP() << "this processor's integer division by zero gives 0, no fault";
+#if !defined(__x86_64__) && !defined(__i386__)
+  if (c.x86Only) {
+    GTEST_SKIP() << "integer division by zero is no processor fault here: 0 on AArch64, and on 32-bit ARM a "
+                    "library routine that sends the process SIGFPE itself";
+  }
 #endif
   ChildResult run = runFaultInChild(c.fault);
   int backTraceLines = 0;
@@ -127,8 +130,15 @@ TEST(TrapTable, RowsAndFallbacks) {
 }
 
 TEST(TrapTable, PrefetchRecognition) {
-#if !defined(__x86_64__)
+#if !defined(__x86_64__) && !defined(__i386__)
   GTEST_SKIP() << "only x86 prefetch instructions fault; here none is ever recognised";
+#endif
+  // 40 to 4F are REX prefixes in 64-bit code, and inc and dec instructions
+  // of their own in 32-bit code.
+#if defined(__x86_64__)
+  constexpr bool kRex = true;
+#else
+  constexpr bool kRex = false;
 #endif
   struct Case {
     std::vector<unsigned char> code;
@@ -140,8 +150,8 @@ TEST(TrapTable, PrefetchRecognition) {
       {{0x0F, 0x18, 0x08}, true},            // prefetcht0
       {{0x0F, 0x0D, 0x08}, true},            // prefetchw
       {{0x3E, 0xF3, 0x0F, 0x18, 0x00}, true},
-      {{0x41, 0x0F, 0x18, 0x08}, true},      // prefetcht0 (%r8): a REX prefix
-      {{0x66, 0x48, 0x0F, 0x0D, 0x08}, true},
+      {{0x41, 0x0F, 0x18, 0x08}, kRex},      // prefetcht0 (%r8): a REX prefix; or inc %ecx
+      {{0x66, 0x48, 0x0F, 0x0D, 0x08}, kRex},
       {{0x0F, 0x05}, false},                 // syscall
       {{0x8B, 0x00}, false},                 // mov
       {{0x66, 0x90}, false},

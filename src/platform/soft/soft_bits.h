@@ -9,10 +9,9 @@
 
 #include "platform/extended_bits.h"
 #include "platform/extended_op.h"
+#include "platform/soft/soft_u128.h"
 
 namespace platform::soft {
-
-using u128 = unsigned __int128;
 
 using extended_bits::kBias;
 inline constexpr int kMaxExponent = 0x7FFF;  // infinities and NaNs

@@ -1,0 +1,39 @@
+// The two routines that enter code with a frame or stack of our choosing, for
+// the cdecl calling convention of 32-bit Windows: arguments on the stack,
+// assembly names with a leading underscore. No unwind data: 32-bit Windows
+// dispatches exceptions through the registration records on the stack, not
+// through tables, and frames follow the ebp chain (frames_i386.cpp).
+#include "platform/cpu.h"
+#include "platform/frames.h"
+
+// 4(%esp) = routine. The push and 8 bytes of padding leave the stack 16-byte
+// aligned for the call, as the Linux entry does. ebp = 0 is what routine's
+// prologue then saves as its parent frame.
+asm(R"(
+    .text
+    .globl __ZN8platform23callWithEmptyFrameChainEPFvvE
+    .def __ZN8platform23callWithEmptyFrameChainEPFvvE; .scl 2; .type 32; .endef
+__ZN8platform23callWithEmptyFrameChainEPFvvE:
+    movl 4(%esp), %eax
+    pushl %ebp
+    subl $8, %esp
+    xorl %ebp, %ebp
+    call *%eax
+    ud2
+)");
+
+// 4(%esp) = stackTop, 8(%esp) = routine, 12(%esp) = argument. The argument
+// goes 16 bytes below the new stack's top, a null return address below it.
+asm(R"(
+    .text
+    .globl __ZN8platform11jumpOnStackEPvPFvPKvES2_
+    .def __ZN8platform11jumpOnStackEPvPFvPKvES2_; .scl 2; .type 32; .endef
+__ZN8platform11jumpOnStackEPvPFvPKvES2_:
+    movl 4(%esp), %ecx
+    movl 8(%esp), %edx
+    movl 12(%esp), %eax
+    leal -16(%ecx), %esp
+    movl %eax, (%esp)
+    pushl $0
+    jmp *%edx
+)");
