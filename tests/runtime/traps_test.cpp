@@ -57,7 +57,7 @@ TEST_P(Trap, BecomesRunTimeError) {
 #ifdef CALCOMB_SANITIZE
   if (c.instrumented) GTEST_SKIP() << "the sanitizers report this fault themselves";
 #endif
-#if !defined(__x86_64__)
+#if defined(__aarch64__) || defined(__powerpc64__) || defined(__riscv)
   if (c.x86Only) GTEST_SKIP() << "this processor's integer division by zero gives 0, no fault";
 #endif
   ChildResult run = runFaultInChild(c.fault);
