@@ -39,4 +39,22 @@ set(CPACK_CALCOMB_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_CALCOMB_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_CALCOMB_MANDIR ${CMAKE_INSTALL_MANDIR})
 
+# A cross build's package is for its target: the Debian architecture of the
+# compiler's multiarch triple (powerpc64le-linux-gnu: ppc64el), and the C
+# library it depends on read from the target's libraries, found where the
+# toolchain file's root path puts them (packaging/cross_depends.cmake).
+if(CMAKE_CROSSCOMPILING)
+  find_program(CALCOMB_DPKG_ARCHITECTURE dpkg-architecture)
+  if(CALCOMB_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+    execute_process(COMMAND ${CALCOMB_DPKG_ARCHITECTURE} -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET)
+  endif()
+  set(CPACK_CALCOMB_LIBRARY_DIRS "")
+  foreach(root IN LISTS CMAKE_FIND_ROOT_PATH)
+    list(APPEND CPACK_CALCOMB_LIBRARY_DIRS "${root}/lib")
+  endforeach()
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cross_depends.cmake)
+endif()
+
 include(CPack)
