@@ -14,7 +14,9 @@ _ZN8platform23callWithEmptyFrameChainEPFvvE:
     addi sp, sp, -16
     .cfi_def_cfa_offset 16
     sd ra, 8(sp)
+    .cfi_offset ra, -8
     sd s0, 0(sp)
+    .cfi_offset s0, -16
     li s0, 0
     jalr a0
     unimp
