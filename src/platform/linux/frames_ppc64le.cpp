@@ -7,11 +7,13 @@
 //
 // A routine that calls none keeps its return address in the link register
 // alone and never fills that doubleword, which then holds whatever an
-// earlier call left there, or nothing of the kind: a frame whose return
-// address does not follow a branch-and-link ends the walk, as an unreadable
-// one does, rather than name a place no call returns to.
+// earlier call left there: the traceback table that the compiler puts after
+// each routine says whether it saves it, and the frame of one that does not
+// ends the walk, as an unreadable frame does. Where no table is found, a
+// return address that does not follow a branch-and-link ends it too.
 #include "platform/frames.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/os.h"
@@ -32,13 +34,36 @@ bool followsCall(const void* returnAddress) {
   return opcode == 18 || opcode == 16 || (opcode == 19 && (extended == 528 || extended == 16));
 }
 
+enum class SavesReturnAddress { yes, no, unknown };
+
+// The traceback table follows the routine's last instruction behind a zero
+// word, which is no instruction; its fourth byte's lowest bit says whether
+// the routine saves the link register. Searched for from codeAddress on, at
+// most 64 KiB, in reads of 64 words.
+SavesReturnAddress tracebackOfRoutine(const void* codeAddress) {
+  constexpr std::size_t kWords = 64;
+  constexpr std::size_t kReach = 64 * 1024;
+  auto at = reinterpret_cast<std::uintptr_t>(codeAddress) & ~std::uintptr_t{3};
+  std::uint32_t words[kWords + 1];  // one more: the table's first bytes
+  for (std::size_t searched = 0; searched < kReach; searched += 4 * kWords, at += 4 * kWords) {
+    if (!readMemory(reinterpret_cast<const void*>(at), words, sizeof words)) return SavesReturnAddress::unknown;
+    for (std::size_t i = 0; i < kWords; ++i) {
+      if (words[i] != 0) continue;
+      const auto* table = reinterpret_cast<const unsigned char*>(&words[i + 1]);
+      return (table[3] & 1) != 0 ? SavesReturnAddress::yes : SavesReturnAddress::no;
+    }
+  }
+  return SavesReturnAddress::unknown;
+}
+
 }  // namespace
 
-bool readFrameLink(const void* frame, const void*, FrameLink* link) {
+bool readFrameLink(const void* frame, const void* codeAddress, FrameLink* link) {
   const void* parent;
   if (!readMemory(frame, &parent, sizeof parent)) return false;
   *link = {};
   if (parent == nullptr) return true;
+  if (tracebackOfRoutine(codeAddress) == SavesReturnAddress::no) return false;
   const void* words[3];  // the caller's back chain, CR save and LR save
   if (!readMemory(parent, words, sizeof words)) return false;
   if (words[2] != nullptr && !followsCall(words[2])) return false;
