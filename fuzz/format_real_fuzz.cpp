@@ -9,7 +9,6 @@
 // decimals (little-endian).
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "console/format_real.h"
@@ -60,14 +59,10 @@ bool isNumberText(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 18) return 0;
-  std::uint64_t significand;
-  std::uint16_t signExponent;
-  std::int32_t width;
-  std::int32_t decimals;
-  std::memcpy(&significand, data, 8);
-  std::memcpy(&signExponent, data + 8, 2);
-  std::memcpy(&width, data + 10, 4);
-  std::memcpy(&decimals, data + 14, 4);
+  std::uint64_t significand = littleEndianField<std::uint64_t>(data);
+  const auto signExponent = littleEndianField<std::uint16_t>(data + 8);
+  const auto width = littleEndianField<std::int32_t>(data + 10);
+  const auto decimals = littleEndianField<std::int32_t>(data + 14);
 
   // Any value the format can hold, far beyond the doubles the program
   // widens. With a non-zero exponent the integer bit must be set: the other

@@ -105,8 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 5) return 0;
   std::size_t splitCount = data[0] & 15;
   bool endsInError = (data[0] & 16) != 0;
-  std::uint32_t pattern;
-  std::memcpy(&pattern, data + 1, sizeof pattern);
+  std::uint32_t pattern = littleEndianField<std::uint32_t>(data + 1);
   if (pattern == 0) pattern = 1;  // at least one read of a number per round
   if (size < 5 + splitCount) return 0;
   const std::uint8_t* splits = data + 5;

@@ -40,4 +40,17 @@ inline const void* callerFrame(const void* frame, const void* codeAddress) {
 // routine must not return.
 [[noreturn]] void callWithEmptyFrameChain(void (*routine)());
 
+// On s390x the compiler's frame address is the routine's caller's stack
+// pointer; the chain's frames are the routines' own, in the frame pointer
+// r11 (frames_s390x.cpp), read where the routine runs.
+#if defined(__s390x__)
+[[gnu::always_inline]] inline const void* frameRegister() {
+  const void* frame;
+  asm volatile("lgr %0, %%r11" : "=d"(frame));
+  return frame;
+}
+#undef CALCOMB_FRAME_ADDRESS
+#define CALCOMB_FRAME_ADDRESS() (::platform::frameRegister())
+#endif
+
 }  // namespace platform

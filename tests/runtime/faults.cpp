@@ -24,8 +24,14 @@ void divideByZero() { sink = static_cast<int>((Extended::fromInt32(oneInt) / Ext
 void invalidOperation() { sink = static_cast<int>((Extended::fromInt32(zeroInt) / Extended::fromInt32(zeroInt)).toDouble()); }
 void integerDivideByZero() { sink = oneInt / zeroInt; }
 void nullRead() { sink = *nullPointer; }
+// Where __builtin_trap is a breakpoint (SIGTRAP), an instruction that no
+// processor of the kind defines.
 #if defined(__aarch64__) || defined(__arm__)
-void illegalInstruction() { asm volatile("udf #0"); }  // __builtin_trap may be a breakpoint here
+void illegalInstruction() { asm volatile("udf #0"); }
+#elif defined(__powerpc64__)
+void illegalInstruction() { asm volatile(".long 0"); }
+#elif defined(__riscv)
+void illegalInstruction() { asm volatile("unimp"); }
 #else
 void illegalInstruction() { __builtin_trap(); }
 #endif

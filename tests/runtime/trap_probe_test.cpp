@@ -28,7 +28,7 @@ TEST_P(TrapProbe, FaultBecomesItsReport) {
 #ifdef CALCOMB_SANITIZE
   if (c.instrumented) GTEST_SKIP() << "the sanitizers report this fault themselves";
 #endif
-#if defined(__aarch64__)
+#if defined(__aarch64__) || defined(__powerpc64__) || defined(__riscv)
   if (std::string(c.fault) == "integer-divide-by-zero") GTEST_SKIP() << "this processor's integer division by zero gives 0";
 #elif defined(__arm__)
   // No division instruction in the armhf baseline: the library's division

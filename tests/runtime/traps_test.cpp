@@ -57,10 +57,10 @@ TEST_P(Trap, BecomesRunTimeError) {
 #ifdef CALCOMB_SANITIZE
   if (c.instrumented) GTEST_SKIP() << "the sanitizers report this fault themselves";
 #endif
-#if !defined(__x86_64__) && !defined(__i386__)
+#if defined(__aarch64__) || defined(__powerpc64__) || defined(__riscv) || defined(__arm__)
   if (c.x86Only) {
-    GTEST_SKIP() << "integer division by zero is no processor fault here: 0 on AArch64, and on 32-bit ARM a "
-                    "library routine that sends the process SIGFPE itself";
+    GTEST_SKIP() << "integer division by zero is no processor fault here: 0 on AArch64, ppc64le and riscv64, and "
+                    "on 32-bit ARM a library routine that sends the process SIGFPE itself";
   }
 #endif
   ChildResult run = runFaultInChild(c.fault);
@@ -83,6 +83,61 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"StackOverflow", stackOverflow, 202},
                       FaultCase{"IllegalInstruction", illegalInstruction, 216}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A fault in a routine that calls none, called by another. Where such a
+// routine keeps its return address in the link register alone (ppc64le,
+// s390x, riscv64), its caller's frame holds an older return address, or
+// bytes left there by calls long returned, or its caller's frame pointer
+// where the return address would be: the back-trace may then end early,
+// but each line it has is a return into the caller.
+int* volatile nullPointerHere = nullptr;
+
+[[gnu::noinline]] void leafStore(int value) { sink = value; }
+[[gnu::noinline]] void storeTwice(int value) {
+  leafStore(value);
+  leafStore(value + 1);
+}
+[[gnu::noinline]] void readNullInLeaf() { sink = *nullPointerHere; }
+
+void leafFaultFirstThing() {
+  readNullInLeaf();
+  asm volatile("" ::: "memory");  // keeps the call from becoming a jump
+}
+
+void leafFaultAfterAnotherCall() {
+  storeTwice(1);
+  readNullInLeaf();
+  asm volatile("" ::: "memory");
+}
+
+// The image offsets of the report's back-trace lines.
+std::vector<std::uint32_t> backTraceOffsets(const std::string& output) {
+  std::vector<std::uint32_t> offsets;
+  std::size_t at = output.find("\r\n  $");  // the failing place's own line
+  if (at == std::string::npos) return offsets;
+  while ((at = output.find("\r\n  $", at + 1)) != std::string::npos) {
+    offsets.push_back(static_cast<std::uint32_t>(std::stoul(output.substr(at + 5, 8), nullptr, 16)));
+  }
+  return offsets;
+}
+
+TEST(Trap, FaultInARoutineThatCallsNoneListsOnlyReturnsIntoItsCaller) {
+#ifdef CALCOMB_SANITIZE
+  GTEST_SKIP() << "the sanitizers report this fault themselves";
+#endif
+  for (void (*caller)() : {leafFaultFirstThing, leafFaultAfterAnotherCall}) {
+    ChildResult run = runFaultInChild(caller);
+    EXPECT_EQ(run.exitCode, 216) << run.output;
+    std::vector<std::uint32_t> lines = backTraceOffsets(run.output);
+    EXPECT_LE(lines.size(), 1u) << run.output;
+    // The caller is a few calls long: its returns lie within 256 bytes.
+    std::uint32_t start = platform::imageOffset(reinterpret_cast<const void*>(caller));
+    for (std::uint32_t line : lines) {
+      EXPECT_GT(line, start) << run.output;
+      EXPECT_LT(line, start + 256) << run.output;
+    }
+  }
+}
 
 // The report path must run with the unit re-initialised: the run's control
 // word and no exception flag. A write that finds otherwise ends the child
