@@ -11,7 +11,8 @@
 # imports KERNEL32 and msvcrt alone.
 #
 # A packager's own flags (CXXFLAGS, LDFLAGS: dpkg-buildflags and the like)
-# come on top; where they already define _FORTIFY_SOURCE, theirs holds.
+# are added to these; where they already define _FORTIFY_SOURCE, theirs
+# holds.
 option(CALCOMB_HARDENING "Build with the distributions' hardening flags (Linux)" ON)
 
 if(CALCOMB_HARDENING AND NOT WIN32 AND NOT CALCOMB_CPU STREQUAL "wasm32")
@@ -49,8 +50,9 @@ if(CALCOMB_HARDENING AND NOT WIN32 AND NOT CALCOMB_CPU STREQUAL "wasm32")
 
   # A position-independent program, whether or not the compiler makes one by
   # default. -fPIE rather than CMake's POSITION_INDEPENDENT_CODE, which would
-  # compile the library with -fPIC and so keep its functions from being
-  # inlined into one another.
+  # compile the library with -fPIC: there a function of one file could be
+  # replaced by a shared object's at run time, so it is not inlined into its
+  # callers in the same file.
   check_cxx_compiler_flag(-fPIE CALCOMB_CXX_HAS_FPIE)
   check_linker_flag(CXX -pie CALCOMB_LINKER_HAS_PIE)
   if(CALCOMB_CXX_HAS_FPIE AND CALCOMB_LINKER_HAS_PIE)
