@@ -31,3 +31,7 @@ file(WRITE "${doc}/changelog"
      "  * Release ${CPACK_PACKAGE_VERSION}.\n\n"
      " -- ${CPACK_PACKAGE_CONTACT}  ${now}\n")
 execute_process(COMMAND ${GZIP} -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)
+# lintian's overrides, for the package alone (not for cmake --install).
+file(MAKE_DIRECTORY "${staged}/share/lintian/overrides")
+file(COPY_FILE "${CPACK_CALCOMB_SOURCE_DIR}/packaging/lintian-overrides"
+     "${staged}/share/lintian/overrides/calcomb")

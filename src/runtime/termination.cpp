@@ -73,12 +73,27 @@ console::TextStream& reportStream() { return reportOutput; }
 
 void resetTermination() { state = TerminationState{}; }
 
+namespace {
+
+// ioCheck's error path, a routine of its own: the frame link it reads
+// through a pointer is a local whose address is taken, which under the
+// stack protector (-fstack-protector-strong) gives its routine a canary to
+// set and test. Here, that is paid once, at the error, not by the check that
+// follows every console operation (bench/README.md, "Hardened"). ioCheck's
+// frame is still live below this one, so the walk reads the same link as
+// before: the end-to-end tables check each report's address and back-trace.
+[[gnu::noinline, gnu::cold, noreturn]] void ioFailed(std::uint16_t code, const void* address,
+                                                       const void* ioCheckFrame) {
+  runError(code, address, platform::callerFrame(ioCheckFrame, reinterpret_cast<const void*>(&ioCheck)));
+}
+
+}  // namespace
+
 [[gnu::noinline]] void ioCheck(platform::CallSite site) {
   if (console::ioResult == 0) return;
   std::uint16_t code = console::ioResult;
   console::ioResult = 0;
-  runError(code, CALCOMB_RETURN_ADDRESS(site),
-           platform::callerFrame(CALCOMB_FRAME_ADDRESS(), reinterpret_cast<const void*>(&ioCheck)));
+  ioFailed(code, CALCOMB_RETURN_ADDRESS(site), CALCOMB_FRAME_ADDRESS());
 }
 
 void runError(std::uint32_t number, const void* address, const void* frame) {

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "runtime/translations.h"
 #include "support/process.h"
@@ -48,10 +50,14 @@ class ItalianLocaleForWine {
     if (mkdtemp(folder) == nullptr) return;
     folder_ = folder;
     const std::string command = "localedef -i it_IT -f UTF-8 " + folder_ + "/it_IT.UTF-8 >/dev/null 2>&1";
-    (void)std::system(command.c_str());
+    // Its status does not say whether the locale was made (a warning alone
+    // gives 1): made() looks for the files instead.
+    const int status = std::system(command.c_str());
+    static_cast<void>(status);
   }
   ~ItalianLocaleForWine() {
-    if (!folder_.empty()) (void)std::system(("rm -rf " + folder_).c_str());
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   bool made() const {
     struct stat status;
