@@ -65,10 +65,17 @@ async function pageReaches(engine, script) {
   return true;
 }
 
+// Each session is a visit of its own: the tab's storage of the earlier
+// runs is emptied as the page is left, after the page has kept them there.
+async function forgetVisit(engine) {
+  await engine.run('if (window.calcomb) addEventListener("pagehide", () => sessionStorage.clear())');
+}
+
 // A session typed into the page: its screen with the report's digits as they
 // are, and the exit code (null when the run did not end). atMenu, if given,
 // is called once the program waits for its first line.
 async function pageScreen(engine, url, session, expected, atMenu = async () => {}) {
+  await forgetVisit(engine);
   await engine.goto(url);
   if (!(await pageReaches(engine, 'return window.calcomb !== undefined'))) throw new Error('the page did not start');
   let shown = 0;  // the expected lines before the next step's echo
@@ -153,11 +160,11 @@ async function checkKeyboard(engine) {
   const stops = [];
   const record = async () => stops.push(await engine.run(kFocusScript));
   await record();
-  for (const key of ['Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
+  for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
     await engine.keys([key]);
     await record();
   }
-  const wanted = ['terminal', 'again', 'copy', 'save', 'copy', 'again', 'terminal'];
+  const wanted = ['terminal', 'again', 'copy', 'save', 'link', 'save', 'copy', 'again', 'terminal'];
   const ok = stops.map((stop) => stop.id).join(' ') === wanted.join(' ') && stops.every((stop) => stop.visible);
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${engine.name}: Tab and Shift-Tab from the terminal to each button and back, ` +
               `the focus visible: ${stops.map((stop) => `${stop.id}${stop.visible ? '' : ' (not visible)'}`).join(', ')}`);
