@@ -20,16 +20,24 @@ const notice = document.getElementById('notice');
 // On a narrow screen the transcript is shown, as the reading view, above a
 // terminal of one row, where the input is typed (page.css).
 const narrow = matchMedia('(max-width: 40rem)');
+const box = document.getElementById('terminal');
+let terminal = null;
+// The reading view follows what is written as the terminal would: while
+// the input has the focus, the input's row stays in sight, under the last
+// line.
 const text = new SessionText(document.getElementById('transcript'), document.getElementById('announcer'),
-                             () => narrow.matches);
+                             () => narrow.matches, () => {
+                               if (narrow.matches && document.activeElement === terminal?.textarea) {
+                                 box.scrollIntoView({ block: 'nearest' });
+                               }
+                             });
 let discipline = null;  // the current run's
 const copySelection = keepSessions({
   transcriptText: () => text.text(),
   handedKeys: () => discipline?.handedKeys() ?? '',
   notice,
 });
-const box = document.getElementById('terminal');
-const terminal = openTerminal(box, { copySelection });
+terminal = openTerminal(box, { copySelection });
 
 // For scripted checks: the terminal, the run's exit code (null while it
 // runs), and the terminal's line where the current run began.

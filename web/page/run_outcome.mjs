@@ -39,5 +39,5 @@ export function endOfRunSentence(code, interrupted) {
 }
 
 // The status while a run goes on.
-export const kRunning = 'In esecuzione. Scrivere la risposta e premere Invio; il pulsante «Interrompi» ' +
+export const kRunning = 'In esecuzione. Scrivere la risposta e premere Invio; il pulsante «Interrompi e ricomincia» ' +
                         '(o Ctrl-C) ferma l\'esecuzione e ne avvia una nuova.';

@@ -32,10 +32,12 @@ const kLinesADraw = 1000;
 export class SessionText {
   // region: the transcript's element; announcer: the live region;
   // readingView(): whether the region is shown as the reading view now.
-  constructor(region, announcer, readingView = () => false) {
+  // drawn(): called after each drawing of the region.
+  constructor(region, announcer, readingView = () => false, drawn = () => {}) {
     this.region = region;
     this.announcer = announcer;
     this.readingView = readingView;
+    this.drawn = drawn;
     this.unsaid = [];      // the texts of the next update of the live region
     this.telling = 0;      // the timer of that update
     this.announcing = false;  // whether updates go out (see startAnnouncing())
@@ -198,6 +200,7 @@ export class SessionText {
     }
     this.currentRow.textContent = this.shown === lines.length ? this.transcript.current() : '';
     if (this.shown < lines.length) this.redraw();
+    this.drawn();
   }
 
   // Whether the cursor stands at the start of an empty line.
