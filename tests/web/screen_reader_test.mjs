@@ -63,6 +63,12 @@ const kSessions = [
 const kInputName = 'Terminale di calcomb';
 const kEnglishName = 'Terminal input';
 const kEndOfRun = /^(Esecuzione terminata|Interrotto) .*codice di uscita (\d+)/;
+// What the status says each end means, by exit code.
+const kMeanings = new Map([
+  [0, /finito normalmente/],
+  [205, /troppo grande per il calcolatore/],
+  [106, /non era un numero intero/],
+]);
 
 const kStartTries = 3;
 const kStartTimeout = 60000;
@@ -448,6 +454,10 @@ function judge(engine, session, expected, utterances) {
   const end = heardLines.map((heard) => kEndOfRun.exec(heard)).find(Boolean);
   check(end !== undefined && Number(end[2]) === expected.exitCode, `the run's end said, exit code ${end?.[2]} ` +
         `(native ${expected.exitCode})`, spoken());
+  // And what it means, in the same words as the status line.
+  const meaning = kMeanings.get(expected.exitCode);
+  const explained = heardLines.slice(heardLines.findIndex((heard) => kEndOfRun.test(heard))).join(' ');
+  check(end !== undefined && meaning.test(explained), `the run's end explained: ${meaning}`, spoken());
   return failures;
 }
 
