@@ -358,6 +358,7 @@ async function checkStop(engine, url, expectations) {
   const wanted = `${walk.lines.slice(0, 10).join('\r\n')}\r\n^C\r\n${separator(2)}${walk.lines.slice(0, 6).join('\r\n')}\r\n`;
   const ok = shown && menu.join('\n') === walk.lines.slice(0, 6).join('\n') &&
              await engine.run('return window.calcomb.exitCode') === null &&
+             (await engine.run('return window.calcomb.exitCodes')).join() === '130' &&
              /^Interrotto \(codice di uscita 130\).*In esecuzione/.test(status) && saved.text === wanted;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${engine.name}: the stop button, shown during a run, ends it (130) and starts ` +
               `another below it: ${status}`);

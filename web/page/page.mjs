@@ -40,8 +40,10 @@ const copySelection = keepSessions({
 terminal = openTerminal(box, { copySelection });
 
 // For scripted checks: the terminal, the run's exit code (null while it
-// runs), and the terminal's line where the current run began.
-const calcomb = { terminal, exitCode: null, runLine: 0 };
+// runs), the terminal's line where the current run began, and the exit
+// codes of the runs of this load that have ended, in order (a run the stop
+// button ended among them, though a new run follows it at once).
+const calcomb = { terminal, exitCode: null, runLine: 0, exitCodes: [] };
 window.calcomb = calcomb;
 
 // Started by the page itself, ahead of this script's imports.
@@ -103,6 +105,7 @@ let stopping = false;  // the stop button was pressed: a new run follows
 
 function endOfRun(code, interrupted) {
   calcomb.exitCode = code;
+  calcomb.exitCodes.push(code);
   stop.hidden = true;
   saveVisit(text.text(), runs);
   if (stopping) {
