@@ -38,6 +38,9 @@ const kSessions = [
   { name: 'Backspace edits', steps: [{ keys: '44\b' }, { keys: '12\b0 3x\b' }, { keys: '0' }, { keys: '7\b\b2' },
                                       { keys: '2 1\b10' }, { keys: 'x\b5' }] },
   { name: 'pasted lines', steps: [{ paste: '1\n5 2\n0\n4\n52 5\n5\n' }] },
+  // As the context menu's Paste (or the paste key) pastes: a paste event on
+  // the terminal's text area, its text on the event's clipboard.
+  { name: 'pasted by the context menu', steps: [{ keys: '3' }, { paste: '5\n0\n2\n3 4\n5\n', by: 'event' }] },
   { name: 'Ctrl-D at the exit prompt', steps: [{ keys: '2' }, { keys: '3 4' }, { control: 'd' }] },
   { name: 'Ctrl-C at a prompt', steps: [{ keys: '3' }, { control: 'c' }] },
 ];
@@ -55,6 +58,16 @@ async function nodeReport(session) {
   await exited;
   return reportLines(output.split('\r\n'));
 }
+
+// A paste event, as a browser fires it for the context menu's Paste: the
+// clipboard's text on the event (an object with getData, which every engine
+// lets a script make; a DataTransfer given to a ClipboardEvent is not).
+const kPasteEventScript = `
+  const text = arguments[0];
+  const event = new Event('paste', { bubbles: true, cancelable: true });
+  Object.defineProperty(event, 'clipboardData', {
+    value: { types: ['text/plain'], getData: (type) => (type === 'text/plain' ? text : '') } });
+  window.calcomb.terminal.textarea.dispatchEvent(event);`;
 
 // Polls script in the page until it returns true; false after a long wait.
 async function pageReaches(engine, script) {
@@ -95,6 +108,8 @@ async function typeSession(engine, session, expected, atMenu = async () => {}) {
     if (shown === 0) await atMenu();
     if (step.control !== undefined) {
       await engine.keys([{ control: step.control }]);
+    } else if (step.paste !== undefined && step.by === 'event') {
+      await engine.run(kPasteEventScript, step.paste);
     } else if (step.paste !== undefined) {
       await engine.run('window.calcomb.terminal.paste(arguments[0])', step.paste);
     } else {
