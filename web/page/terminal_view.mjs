@@ -91,7 +91,15 @@ function keepComposedText(terminal, box) {
     }
     if (text !== null) {
       event.preventDefault();
-      setTimeout(() => terminal.input(text));
+      // The text area emptied then, as the terminal empties it on an Enter
+      // key: a composition that begins later is read from where the text
+      // area's text ends, and with earlier text left in it a one-row
+      // terminal (a phone's, page.css) took the wrong characters ("171"
+      // read as "713": tests/web/page_test.mjs, "overflow, error 205").
+      setTimeout(() => {
+        terminal.input(text);
+        terminal.textarea.value = '';
+      });
     }
   });
   let compositionEnding = false;
