@@ -351,7 +351,26 @@ async function checkCopyKey(engine, url, expectations) {
   const ended = await pageReaches(engine, 'return window.calcomb.exitCode === 130');
   const interrupted = ended && (await engine.run(kScreenLinesScript)).at(-1) === '^C';
   console.log(`${interrupted ? 'ok  ' : 'FAIL'} ${engine.name}: Ctrl-C with nothing selected interrupts the run (130)`);
-  return (ok ? 0 : 1) + (interrupted ? 0 : 1);
+  return (ok ? 0 : 1) + (interrupted ? 0 : 1) + await checkPasteKey(engine);
+}
+
+// Ctrl+V (Cmd+V) is left to the browser, whose paste it is: the terminal
+// must not take the key as Ctrl-V and cancel it. The key event dispatched
+// here is one a script may make; a browser's own paste from it cannot be
+// asked of a headless engine.
+async function checkPasteKey(engine) {
+  const kept = await engine.run(`
+    const textarea = window.calcomb.terminal.textarea;
+    return [{ ctrlKey: true }, { metaKey: true }, { ctrlKey: true, shiftKey: true }].map((modifiers) => {
+      const event = new KeyboardEvent('keydown', { key: 'v', code: 'KeyV', keyCode: 86, bubbles: true, cancelable: true,
+                                                   ...modifiers });
+      textarea.dispatchEvent(event);
+      return !event.defaultPrevented;
+    });`);
+  const ok = kept.every(Boolean);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${engine.name}: Ctrl+V, Cmd+V and Ctrl+Shift+V left to the browser's paste: ` +
+              `${kept.join(', ')}`);
+  return ok ? 0 : 1;
 }
 
 // The stop button, shown while a run goes on: it ends the run as Ctrl-C

@@ -17,9 +17,10 @@ const kDark = { background: '#000000', foreground: '#ffffff', cursor: '#ffffff',
 const kLight = { background: '#ffffff', foreground: '#1a1a1a', cursor: '#1a1a1a', cursorAccent: '#ffffff',
                  selectionBackground: '#b3d1f5', selectionForeground: '#000000' };
 
-// Whether a key press is the copy key: Ctrl+C, or Cmd+C on a Mac.
-function isCopyKey(event) {
-  return event.type === 'keydown' && (event.key === 'c' || event.key === 'C') && !event.altKey &&
+// Whether a key press is the copy key, Ctrl+C (Cmd+C on a Mac), or the
+// paste key, Ctrl+V (Cmd+V; with Shift too).
+function isCommandKey(event, letter) {
+  return event.type === 'keydown' && event.key.toLowerCase() === letter && !event.altKey &&
          (event.ctrlKey !== event.metaKey);
 }
 
@@ -55,11 +56,14 @@ export function openTerminal(box, { copySelection }) {
   // Shift-Tab comes back, as between any two fields of a page (no keyboard
   // trap). The copy key over a selection copies it, as everywhere else, and
   // is no Ctrl-C for the program; with nothing selected it interrupts, as
-  // at a terminal. The terminal lets the browser have both keys, and the
-  // browser's copy event is filled in by the terminal itself too.
+  // at a terminal. The paste key pastes, as everywhere else: the terminal
+  // would send it to the program as Ctrl-V, and keep the browser from
+  // pasting. The terminal lets the browser have these keys; the browser's
+  // copy and paste events are the terminal's own to fill in and to read.
   terminal.attachCustomKeyEventHandler((event) => {
     if (event.key === 'Tab') return false;
-    if (isCopyKey(event) && terminal.hasSelection()) {
+    if (isCommandKey(event, 'v')) return false;
+    if (isCommandKey(event, 'c') && terminal.hasSelection()) {
       copySelection(terminal.getSelection());
       return false;
     }
