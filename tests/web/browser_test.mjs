@@ -284,8 +284,24 @@ async function checkErrorThenNewRun(engine, url, expectations) {
     console.log(`saved:\n${JSON.stringify(saved.text)}`);
   }
   // Printed: every line of the three runs, in order, and nothing of the
-  // buttons or the help.
-  failures += await checkPrint(engine, saved.text);
+  // buttons or the help; among them the program's longest line, which
+  // must fit the paper's width whole.
+  const lastLine = async (wanted) => {
+    for (const deadline = Date.now() + 30000; Date.now() < deadline; await sleep(10)) {
+      if ((await engine.run(kScreenLinesScript)).at(-1) === wanted) return;
+    }
+  };
+  await engine.keys(['2', 'Enter']);
+  await lastLine('separati da uno spazio e poi premere return');
+  await engine.keys([...'-32768 -32768', 'Enter']);
+  await lastLine('Premi 5 per uscire dal programma');
+  const printed = await savedTranscript(engine);
+  const longest = 'le disposizioni con ripetizione di -32768 elementi di classe -32768 sono:  1.000000000000000E+000';
+  if (!printed.text.includes(longest)) {
+    ++failures;
+    console.log(`FAIL ${engine.name}: the longest line not on the screen to print:\n${JSON.stringify(printed.text)}`);
+  }
+  failures += await checkPrint(engine, printed.text);
   return failures;
 }
 
