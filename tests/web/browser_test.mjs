@@ -271,6 +271,10 @@ async function checkErrorThenNewRun(engine, url, expectations) {
               `(${menu.length} lines of its menu shown), exit codes ${first.exitCode} and ${second.exitCode}`);
   if (!screens) ++failures;
   failures += await checkSavedText(engine, 'error 106 and the run after it', both);
+  await engine.run(kKeepClipboardScript);
+  await engine.run('document.getElementById("link").click()');
+  await pageReaches(engine, 'return window.copiedText !== null');
+  const link = await engine.run('return window.copiedText');
   await engine.goto(url);
   await pageReaches(engine, 'return window.calcomb?.runLine > 0');
   await newRunShown(engine, expectations.get(walk));
@@ -302,6 +306,20 @@ async function checkErrorThenNewRun(engine, url, expectations) {
     console.log(`FAIL ${engine.name}: the longest line not on the screen to print:\n${JSON.stringify(printed.text)}`);
   }
   failures += await checkPrint(engine, printed.text);
+  // The link made after the two runs, in a new tab: both typed again, each
+  // in its run, the second started as Enter started it.
+  await engine.newTab();
+  await engine.goto(link);
+  await pageReaches(engine, 'return window.calcomb?.exitCodes.length === 2');
+  const again = await savedTranscript(engine);
+  const codes = await engine.run('return window.calcomb.exitCodes');
+  const same = codes.join() === '106,0' && again.text === both;
+  console.log(`${same ? 'ok  ' : 'FAIL'} ${engine.name}: a link to the two runs, opened in a new tab, types both ` +
+              `again (exit codes ${codes.join(', ')}), the same transcript`);
+  if (!same) {
+    ++failures;
+    console.log(`link ${link}\n${JSON.stringify(again.text)}`);
+  }
   return failures;
 }
 

@@ -6,7 +6,7 @@ import { describe, test } from 'node:test';
 
 import { LineDiscipline } from '../../web/page/line_discipline.mjs';
 import { endOfRunSentence } from '../../web/page/run_outcome.mjs';
-import { keysOfFragment, kMostFragmentCharacters, sessionLink } from '../../web/page/session_link.mjs';
+import { keysOfFragment, kMostFragmentCharacters, linesToType, sessionLink } from '../../web/page/session_link.mjs';
 import { Transcript } from '../../web/page/transcript.mjs';
 
 describe('Transcript', () => {
@@ -48,7 +48,8 @@ describe('LineDiscipline', () => {
     { name: 'Backspace on an empty line does nothing', keys: '\x7f\b1\r', reads: ['1\n'], echo: '1\r\n', handed: '1\n' },
     { name: 'Ctrl-D on an empty line: end of input', keys: '\x04', reads: [null], echo: '', handed: '\x04' },
     { name: 'Ctrl-D after text hands it without a line end', keys: '7\x04', reads: ['7'], echo: '7', handed: '7\x04' },
-    { name: 'Ctrl-C interrupts and drops the line', keys: '12\x03', reads: [], echo: '12^C', interrupted: true, handed: '' },
+    { name: 'Ctrl-C interrupts and drops the line', keys: '12\x03', reads: [], echo: '12^C', interrupted: true,
+      handed: '12\x03' },
     { name: 'escape sequences (arrows, F-keys) ignored', keys: '\x1b[A1\x1bOP\x1b[15~2\r', reads: ['12\n'],
       echo: '12\r\n', handed: '12\n' },
     { name: 'a tab is kept', keys: '1\t2\r', reads: ['1\t2\n'], echo: '1\t2\r\n', handed: '1\t2\n' },
@@ -102,53 +103,71 @@ describe('LineDiscipline', () => {
 
 describe('session link', () => {
   const base = 'https://scuola.example/calcomb/';
-  // Keys that must come back the same after the round trip.
+  // Runs whose keys must come back the same after the round trip.
   const roundTrips = [
-    ['a walk-through', '4\n5 3\n5\n'],
-    ['an error', '1\n5 x\n'],
-    ['Ctrl-D', '2\n3 4\n\x04'],
-    ['blanks, a tab and a comma', '  1\t\n52, 5\n'],
-    ['accented letters and beyond the BMP', 'è\u{1f600}\n'],
-    ['markup is only text', '<img src=x onerror=alert(1)>\n&amp;\n'],
-    ['percent signs and hashes', '%41 #1 $10 &7 0x1F\n'],
-    ['nothing typed', ''],
+    ['a walk-through', ['4\n5 3\n5\n']],
+    ['an error, then a run after it', ['1\n5 x\n', '4\n5 3\n5\n']],
+    ['Ctrl-D', ['2\n3 4\n\x04']],
+    ['a run ended by Ctrl-C, a run begun', ['3\n17\x03', '']],
+    ['blanks, a tab and a comma', ['  1\t\n52, 5\n']],
+    ['accented letters and beyond the BMP', ['è\u{1f600}\n']],
+    ['markup is only text', ['<img src=x onerror=alert(1)>\n&amp;\n']],
+    ['ampersands, equals, percent signs and hashes', ['%41 #1 $10 &7 0x1F a=b&righe=c\n']],
+    ['nothing typed', ['']],
   ];
-  for (const [name, keys] of roundTrips) {
+  for (const [name, runs] of roundTrips) {
     test(`round trip: ${name}`, () => {
-      const { link } = sessionLink(base, keys);
+      const { link } = sessionLink(base, runs);
       assert.ok(link.startsWith(`${base}#righe=`));
       assert.equal(new URL(link).origin + new URL(link).pathname, base);
-      assert.deepEqual(keysOfFragment(new URL(link).hash), { keys });
+      assert.deepEqual(keysOfFragment(new URL(link).hash), { runs });
     });
   }
 
-  test('a fragment of the page itself is replaced', () => {
-    assert.equal(sessionLink(`${base}#righe=9%0A`, '1\n').link, `${base}#righe=1%0A`);
+  test('the format: one righe= a run, joined by &', () => {
+    assert.equal(sessionLink(base, ['1\n', '4\n5 3\n']).link, `${base}#righe=1%0A&righe=4%0A5%203%0A`);
   });
 
-  test('control characters other than LF, tab and Ctrl-D are left out', () => {
-    assert.deepEqual(keysOfFragment('#righe=1%0D%0A%1B%5BA%03%7F2%0A'), { keys: '1\n[A2\n' });
-    assert.equal(sessionLink(base, '1\x1b\x03\r\n').link, `${base}#righe=1%0A`);
+  test('a fragment of the page itself is replaced', () => {
+    assert.equal(sessionLink(`${base}#righe=9%0A`, ['1\n']).link, `${base}#righe=1%0A`);
+  });
+
+  test('control characters other than LF, tab, Ctrl-D and Ctrl-C are left out', () => {
+    assert.deepEqual(keysOfFragment('#righe=1%0D%0A%1B%5BA%7F2%0A%03'), { runs: ['1\n[A2\n\x03'] });
+    assert.equal(sessionLink(base, ['1\x1b\r\n']).link, `${base}#righe=1%0A`);
   });
 
   test('fragments of other forms are no session', () => {
     for (const hash of ['', '#', '#guide', '#righe', '#RIGHE=1%0A', '?righe=1']) assert.equal(keysOfFragment(hash), null, hash);
   });
 
-  test('broken percent-encoding is refused', () => {
-    assert.deepEqual(keysOfFragment('#righe=%E0%A4%A'), { malformed: true });
-    assert.deepEqual(keysOfFragment('#righe=%ZZ'), { malformed: true });
+  test('broken fragments are refused', () => {
+    for (const hash of ['#righe=%E0%A4%A', '#righe=%ZZ', '#righe=1%0A&x=2', '#righe=1%0A&']) {
+      assert.deepEqual(keysOfFragment(hash), { malformed: true }, hash);
+    }
   });
 
   test('the size limit, at its edge', () => {
     const prefix = '#righe='.length;
     const fits = '1'.repeat(kMostFragmentCharacters - prefix);
-    assert.ok(sessionLink(base, fits).link);
-    assert.deepEqual(sessionLink(base, `${fits}1`), { tooLong: true, length: kMostFragmentCharacters + 1 });
-    assert.deepEqual(keysOfFragment(`#righe=${fits}`), { keys: fits });
+    assert.ok(sessionLink(base, [fits]).link);
+    assert.deepEqual(sessionLink(base, [`${fits}1`]), { tooLong: true, length: kMostFragmentCharacters + 1 });
+    assert.deepEqual(keysOfFragment(`#righe=${fits}`), { runs: [fits] });
     assert.deepEqual(keysOfFragment(`#righe=${fits}1`), { tooLong: true, length: kMostFragmentCharacters + 1 });
     // Encoded characters count as they travel: a blank is three.
-    assert.ok(sessionLink(base, ' '.repeat(Math.ceil((kMostFragmentCharacters - prefix) / 3) + 1)).tooLong);
+    assert.ok(sessionLink(base, [' '.repeat(Math.ceil((kMostFragmentCharacters - prefix) / 3) + 1)]).tooLong);
+  });
+
+  test('a run\'s keys as the lines typed one at a time', () => {
+    const cases = [
+      ['4\n5 3\n5\n', ['4\n', '5 3\n', '5\n']],
+      ['2\n3 4\n\x04', ['2\n', '3 4\n', '\x04']],
+      ['7\x04', ['7\x04']],
+      ['3\n17\x03', ['3\n', '17\x03']],
+      ['1\n\n5', ['1\n', '\n', '5']],
+      ['', []],
+    ];
+    for (const [keys, lines] of cases) assert.deepEqual(linesToType(keys), lines, JSON.stringify(keys));
   });
 });
 

@@ -67,9 +67,9 @@ function notCopied() {
 }
 
 // The buttons copy, save and link, and the copy key over a selection.
-// transcriptText() gives the transcript's text, handedKeys() the keys the
-// current run was handed; notice is the element of the notices.
-export function keepSessions({ transcriptText, handedKeys, notice }) {
+// transcriptText() gives the transcript's text, runKeys() the keys each run
+// of the visit was handed, in order; notice is the element of the notices.
+export function keepSessions({ transcriptText, runKeys, notice }) {
   const say = (message) => {
     notice.textContent = message;
   };
@@ -92,17 +92,24 @@ export function keepSessions({ transcriptText, handedKeys, notice }) {
       : `Chiesto al browser di scaricare ${kSavedName}. Il sito che ospita questa pagina può impedirlo: ` +
         'se il file non compare, usare «Copia la trascrizione».');
   });
+  // The link types every run of the visit again; a visit too long for a
+  // link gets one of its last run alone, and says so.
   document.getElementById('link').addEventListener('click', async () => {
-    const keys = handedKeys();
-    const made = sessionLink(location.href, keys);
+    const runs = runKeys();
+    let made = sessionLink(location.href, runs);
+    let which = runs.length === 1 ? 'l\'esecuzione' : `le ${runs.length} esecuzioni`;
+    if (made.tooLong && runs.length > 1) {
+      const whole = made.length;
+      made = sessionLink(location.href, runs.slice(-1));
+      which = `solo l'ultima esecuzione (tutte, ${whole} caratteri, passerebbero il limite di 8000)`;
+    }
     if (made.tooLong) {
       say(`Il collegamento sarebbe troppo lungo (${made.length} caratteri, al massimo 8000): non è stato creato. ` +
           'Salvare la trascrizione.');
       return;
     }
-    const lines = keys.split(/[\n\x04]/).length - 1;
     say(await copyText(made.link)
-      ? `Collegamento copiato negli appunti: aperto, ripete le ${lines} righe scritte in questa esecuzione.`
+      ? `Collegamento copiato negli appunti: aperto, riscrive ${which} di questa sessione.`
       : `${notCopied()} Il collegamento: ${made.link}`);
   });
   // The copy key over selected text in the terminal.

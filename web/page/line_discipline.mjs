@@ -19,8 +19,9 @@ export class LineDiscipline {
   }
 
   // Everything handed to the program so far, as the keys that hand it over
-  // again: each line ended by LF, a Ctrl-D as the control character itself.
-  // A link to the session carries it (session_link.mjs).
+  // again: each line ended by LF, a Ctrl-D or a Ctrl-C (with what was typed
+  // before it) as the control character itself. A link to the session
+  // carries it (session_link.mjs).
   handedKeys() {
     return this.handed.join('');
   }
@@ -63,6 +64,7 @@ export class LineDiscipline {
           // As a terminal echoes it: the cursor stays after it, so that a
           // transcript of the screen ends as the terminal's does.
           this.echo('^C');
+          this.handed.push(`${this.line.join('')}\x03`);
           this.line = [];
           this.interrupt();
           this.wake();

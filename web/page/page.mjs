@@ -8,7 +8,7 @@ import { BrowserWasi } from './browser_wasi.mjs';
 import { isFramed, keepSessions } from './keeping.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
 import { endOfRunSentence, kRunning } from './run_outcome.mjs';
-import { keysOfFragment } from './session_link.mjs';
+import { keysOfFragment, linesToType } from './session_link.mjs';
 import { SessionText } from './session_text.mjs';
 import { openTerminal } from './terminal_view.mjs';
 import { loadVisit, saveVisit } from './visit_store.mjs';
@@ -32,11 +32,14 @@ const text = new SessionText(document.getElementById('transcript'), document.get
                                }
                              });
 let discipline = null;  // the current run's
-const copySelection = keepSessions({
-  transcriptText: () => text.text(),
-  handedKeys: () => discipline?.handedKeys() ?? '',
-  notice,
-});
+let running = false;
+// Each ended run's keys, those of an earlier load of this tab first.
+const endedKeys = [];
+// The keys of every run of the visit, the current one's last: a run that a
+// reload cut short ends with a Ctrl-C, which is where it stopped.
+const runKeys = ({ cut = false } = {}) =>
+  (running ? [...endedKeys, discipline.handedKeys() + (cut ? '\x03' : '')] : endedKeys.slice());
+const copySelection = keepSessions({ transcriptText: () => text.text(), runKeys, notice });
 terminal = openTerminal(box, { copySelection });
 
 // For scripted checks: the terminal, the run's exit code (null while it
@@ -84,14 +87,18 @@ let runs = 0;
 const kept = loadVisit();
 if (kept) {
   runs = kept.runs;
+  endedKeys.push(...kept.keys);
   show.page(kept.text);
 }
-let replay = null;  // the lines still to type, one each time the program waits
+// A link's runs, still to type: each in a run of its own, one line each
+// time the program waits for one, and the next run started as the Enter
+// after a run's end starts it.
+const linked = [];
 const asked = keysOfFragment(location.hash);
 if (asked) {
   history.replaceState(null, '', location.pathname + location.search);
-  if (asked.keys !== undefined) {
-    replay = asked.keys.match(/[^\n\x04]*[\n\x04]|[^\n\x04]+$/g) ?? [];
+  if (asked.runs !== undefined) {
+    linked.push(...asked.runs);
   } else {
     notice.textContent = asked.tooLong
       ? `Il collegamento è troppo lungo (${asked.length} caratteri, al massimo 8000): le sue righe non sono state scritte.`
@@ -107,8 +114,10 @@ function endOfRun(code, interrupted) {
   calcomb.exitCode = code;
   calcomb.exitCodes.push(code);
   stop.hidden = true;
-  saveVisit(text.text(), runs);
-  if (stopping) {
+  endedKeys.push(discipline.handedKeys());
+  running = false;
+  saveVisit(text.text(), runs, runKeys());
+  if (stopping || linked.length > 0) {
     stopping = false;
     startRun(endOfRunSentence(code, interrupted));
     return;
@@ -143,9 +152,9 @@ async function startRun(before = '') {
     interrupted = true;
   });
   discipline = run;
+  running = true;
   typeInto = (data) => run.type(data);
-  const lines = replay;
-  replay = null;
+  const lines = linked.length > 0 ? linesToType(linked.shift()) : null;
   const wasi = new BrowserWasi(run, show.output, () => {
     text.announceOutput();
     // A link's lines, each typed once the program waits for it, so that
@@ -175,7 +184,7 @@ stop.addEventListener('click', () => {
 
 // What a reload of this tab shows again; printing prints the transcript,
 // all of it drawn first.
-window.addEventListener('pagehide', () => saveVisit(text.text(), runs));
+window.addEventListener('pagehide', () => saveVisit(text.text(), runs, runKeys({ cut: true })));
 window.addEventListener('beforeprint', () => text.drawAll());
 
 text.startAnnouncingOnceHeard();

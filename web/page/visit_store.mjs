@@ -4,20 +4,25 @@
 // works as it did, keeping nothing.
 const kKey = 'calcomb.visit';
 
-// { text, runs } of an earlier load of this tab, or null.
+// { text, runs, keys } of an earlier load of this tab, or null: the
+// transcript's text, the number of runs, and each run's keys (what a link
+// to the session carries).
 export function loadVisit() {
   try {
     const kept = JSON.parse(sessionStorage.getItem(kKey) ?? 'null');
-    if (typeof kept?.text === 'string' && Number.isInteger(kept.runs) && kept.runs > 0) return kept;
+    if (typeof kept?.text === 'string' && Number.isInteger(kept.runs) && kept.runs > 0) {
+      const keys = Array.isArray(kept.keys) && kept.keys.every((run) => typeof run === 'string') ? kept.keys : [];
+      return { text: kept.text, runs: kept.runs, keys };
+    }
   } catch {
     // nothing kept, or nothing readable
   }
   return null;
 }
 
-export function saveVisit(text, runs) {
+export function saveVisit(text, runs, keys) {
   try {
-    sessionStorage.setItem(kKey, JSON.stringify({ text, runs }));
+    sessionStorage.setItem(kKey, JSON.stringify({ text, runs, keys }));
   } catch {
     // not kept
   }
