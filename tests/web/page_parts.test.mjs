@@ -191,6 +191,11 @@ describe('status at the end of a run', () => {
       assert.equal(Number(kEndOfRun.exec(sentence)?.[2]), code);
       assert.match(sentence, words);
       assert.match(sentence, /Premere Invio/);
+      // Without how to begin again, when a new run follows at once.
+      const alone = endOfRunSentence(code, interrupted, { next: false });
+      assert.equal(Number(kEndOfRun.exec(alone)?.[2]), code);
+      assert.match(alone, words);
+      assert.doesNotMatch(alone, /Premere Invio/);
     });
   }
 });

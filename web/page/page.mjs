@@ -81,8 +81,8 @@ function focusTerminal() {
   if (!isFramed() || document.hasFocus()) terminal.focus();
 }
 
-// The visit so far: the runs of an earlier load of this tab, and the keys
-// a link asks to type into the first run.
+// The visit so far: the runs of an earlier load of this tab, and the runs
+// a link asks to type.
 let runs = 0;
 const kept = loadVisit();
 if (kept) {
@@ -119,7 +119,7 @@ function endOfRun(code, interrupted) {
   saveVisit(text.text(), runs, runKeys());
   if (stopping || linked.length > 0) {
     stopping = false;
-    startRun(endOfRunSentence(code, interrupted));
+    startRun(endOfRunSentence(code, interrupted, { next: false }));
     return;
   }
   setStatus(endOfRunSentence(code, interrupted));
@@ -129,8 +129,8 @@ function endOfRun(code, interrupted) {
   };
 }
 
-// A new run, below the earlier ones; before, what the status said of the
-// run the stop button ended.
+// A new run, below the earlier ones; before, what the status says first of
+// the run that ended (by the stop button, or in a link's runs).
 async function startRun(before = '') {
   again.hidden = true;
   calcomb.exitCode = null;
@@ -145,7 +145,7 @@ async function startRun(before = '') {
   const restored = runs > 1 && kept && runs === kept.runs + 1
     ? `Ripresa da questa scheda la trascrizione di ${kept.runs === 1 ? 'un\'esecuzione precedente' : `${kept.runs} esecuzioni precedenti`}, sopra. `
     : '';
-  setStatus(`${before ? `${before.replace(/ Premere Invio.*$/, '')} ` : ''}${restored}${kRunning}`);
+  setStatus(`${before ? `${before} ` : ''}${restored}${kRunning}`);
   stop.hidden = false;
   let interrupted = false;
   const run = new LineDiscipline(show.echo, () => {

@@ -32,10 +32,12 @@ function explanation(code) {
 }
 
 // The status at a run's end: code is the exit code (0 to 255); interrupted
-// when the run was stopped (Ctrl-C, or the stop button).
-export function endOfRunSentence(code, interrupted) {
-  if (interrupted) return `Interrotto (codice di uscita ${code}): l'esecuzione è stata fermata. ${kNext}`;
-  return `Esecuzione terminata con codice di uscita ${code}: ${explanation(code)} ${kNext}`;
+// when the run was stopped (Ctrl-C, or the stop button); next, whether to
+// say how to begin again (not when a new run begins at once).
+export function endOfRunSentence(code, interrupted, { next = true } = {}) {
+  const then = next ? ` ${kNext}` : '';
+  if (interrupted) return `Interrotto (codice di uscita ${code}): l'esecuzione è stata fermata.${then}`;
+  return `Esecuzione terminata con codice di uscita ${code}: ${explanation(code)}${then}`;
 }
 
 // The status while a run goes on.
