@@ -448,7 +448,7 @@ async function checkLink(engine, url, expectations) {
   const link = await engine.run('return window.copiedText');
   await engine.newTab();
   await engine.goto(link);
-  await pageReaches(engine, 'return window.calcomb?.exitCode !== null');
+  await pageReaches(engine, 'return window.calcomb !== undefined && window.calcomb.exitCode !== null');
   await engine.runAsync('window.calcomb.terminal.write("", arguments[0])');
   const lines = withoutAddresses(await engine.run(kScreenLinesScript));
   const address = await engine.run('return location.href');
