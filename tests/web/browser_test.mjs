@@ -431,7 +431,21 @@ async function checkStop(engine, url, expectations) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${engine.name}: the stop button, shown during a run, ends it (130) and starts ` +
               `another below it: ${status}`);
   if (!ok) console.log(`shown ${shown}; saved:\n${JSON.stringify(saved.text)}\nwanted:\n${JSON.stringify(wanted)}`);
-  return ok ? 0 : 1;
+  // A reload in the middle of the second run: the link made after it holds
+  // the first run as the stop button ended it, the second as the reload cut
+  // it (a Ctrl-C where it stopped), and the third, begun.
+  await engine.keys(['3', 'Enter']);
+  await screenReaching(() => engine.run(kScreenLinesScript), [...walk.lines.slice(0, 6), '3'], 30000);
+  await engine.goto(url);
+  await pageReaches(engine, 'return window.calcomb?.runLine > 0');
+  await newRunShown(engine, walk);
+  await engine.run(kKeepClipboardScript);
+  await engine.run('document.getElementById("link").click()');
+  await pageReaches(engine, 'return window.copiedText !== null');
+  const link = await engine.run('return window.copiedText');
+  const cut = link === `${url}#righe=4%0A%03&righe=3%0A%03&righe=`;
+  console.log(`${cut ? 'ok  ' : 'FAIL'} ${engine.name}: after a reload in a run, the link holds the three runs: ${link}`);
+  return (ok ? 0 : 1) + (cut ? 0 : 1);
 }
 
 // The link button's link, opened in a new tab, types the same lines: the
