@@ -122,3 +122,21 @@ export function reportEngineTrap(module, instance, error, stackTop) {
   }
   return code & 0xff;  // not reached: the module ends the run itself
 }
+
+// A run of the module to its end, as both hosts run it: run() starts the
+// program (and, in the page, winds it up again after each wait) and gives
+// its exit code, or null when the page interrupted it. A proc_exit ends it
+// with the program's code; an engine trap, through the module's own report
+// (reportEngineTrap), after trapped() has let the host forget the state the
+// trap cut short. The stack's top is taken before the program starts.
+export async function runToExit(module, instance, run, trapped = () => {}) {
+  const stackTop = instance.exports.__stack_pointer.value;
+  try {
+    return await run();
+  } catch (error) {
+    if (error instanceof ProcessExit) return error.code;
+    if (!isEngineTrap(error)) throw error;
+    trapped();
+    return reportEngineTrap(module, instance, error, stackTop);
+  }
+}

@@ -5,7 +5,7 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
-import { isEngineTrap, ProcessExit, reportEngineTrap, unfinishedCallSite } from './engine.mjs';
+import { ProcessExit, runToExit, unfinishedCallSite } from './engine.mjs';
 
 // Node's WASI announces itself as experimental on standard error; the
 // program's streams carry nothing but its own bytes.
@@ -28,18 +28,8 @@ const imports = {
   calcomb: { call_site: unfinishedCallSite },
 };
 const { module, instance } = await WebAssembly.instantiate(readFileSync(modulePath), imports);
-const stackTop = instance.exports.__stack_pointer.value;
-
-let exitCode = 0;
-try {
+const exitCode = await runToExit(module, instance, () => {
   wasi.start(instance);
-} catch (error) {
-  if (error instanceof ProcessExit) {
-    exitCode = error.code;
-  } else if (isEngineTrap(error)) {
-    exitCode = reportEngineTrap(module, instance, error, stackTop);
-  } else {
-    throw error;
-  }
-}
+  return 0;
+});
 process.exit(exitCode & 0xff);

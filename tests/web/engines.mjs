@@ -8,6 +8,7 @@
 //   await engine.goto(url);
 //   await engine.run('return document.title');
 //   await engine.keys(['4', 'Enter']);   // also 'Backspace', 'Tab', 'Shift+Tab', { control: 'd' }
+//   await engine.print('/tmp/page.pdf');
 //   await engine.close();
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -171,6 +172,10 @@ async function puppeteerEngine(name, viewport) {
       }
     },
     screenshot: (path) => page.screenshot({ path }),
+    // The page printed, as a PDF file.
+    async print(path) {
+      await page.pdf({ path, format: 'A4', printBackground: false });
+    },
     errors: () => errors,
     close,
   };
@@ -342,6 +347,10 @@ async function webkitEngine(viewport) {
     },
     async screenshot(path) {
       writeFileSync(path, Buffer.from(await session.command('GET', '/screenshot'), 'base64'));
+    },
+    // WebDriver's Print Page, where the driver has it.
+    async print(path) {
+      writeFileSync(path, Buffer.from(await session.command('POST', '/print', { background: false }), 'base64'));
     },
     errors: () => [],  // WebDriver's classic protocol reports none
     async close() {

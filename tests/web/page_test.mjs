@@ -413,6 +413,86 @@ async function offlineAndUpdate(browser) {
   }
 }
 
+// A 360-px phone: the session is read in the reading view, where no word
+// and no number is split across two lines and nothing scrolls sideways;
+// the terminal below it shows the input's row alone. Each token's boxes
+// must lie on one line.
+const kPhone360 = {
+  userAgent: kPhone.userAgent,
+  viewport: { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false },
+};
+
+async function readingView(browser, url) {
+  const page = await browser.newPage();
+  await page.emulate(kPhone360);
+  const session = kSessions.find((s) => s.name === 'long lines');
+  const expected = await nativeOnTerminal(nativeProgram, session);
+  const got = await pageScreen(page, url, session, expected);
+  check(sameScreen(got, expected), '360 px: the long lines typed, the same screen', screenDetail(got, expected));
+  // The reading view is drawn with the next frame.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const view = await page.evaluate(() => {
+    const region = document.getElementById('transcript');
+    const split = [];
+    const walker = document.createTreeWalker(region, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const token of node.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(node, token.index);
+        range.setEnd(node, token.index + token[0].length);
+        const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+        if (tops.size > 1) split.push(token[0]);
+      }
+    }
+    const rows = [...document.querySelectorAll('#terminal .xterm-rows > div')]
+      .filter((row) => getComputedStyle(row).visibility !== 'hidden' && row.textContent.trim() !== '');
+    return {
+      shown: region.getBoundingClientRect().height > 0 && getComputedStyle(region).visibility !== 'hidden',
+      text: region.textContent,
+      split,
+      rows: rows.map((row) => row.textContent.trim()),
+      scrollWidth: document.documentElement.scrollWidth,
+      innerWidth: window.innerWidth,
+      fontSize: parseFloat(getComputedStyle(region).fontSize),
+    };
+  });
+  const lines = expected.lines.filter((line) => line !== '');
+  const read = withoutAddresses(view.text.split('\n'));
+  check(view.shown && lines.every((line) => read.includes(line)), '360 px: the reading view shows every line of the run');
+  check(view.split.length === 0, '360 px: no word or number split across two lines of the reading view',
+        JSON.stringify(view.split));
+  check(view.rows.length === 0, '360 px: the terminal shows no row of output, only the input\'s', JSON.stringify(view.rows));
+  check(view.scrollWidth <= view.innerWidth, `360 px: no sideways scroll (${view.scrollWidth} px)`);
+  check(view.fontSize >= 14, `360 px: the reading view's font of ${view.fontSize} px`);
+  await page.close();
+}
+
+// axe-core's rules, colour contrast among them, in the light and the dark
+// theme, on a desktop and on a phone.
+const kAxeSource = readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+async function themes(browser, url) {
+  for (const [name, device] of [['desktop', null], ['360 px', kPhone360]]) {
+    const page = await browser.newPage();
+    if (device) await page.emulate(device);
+    else await page.setViewport(kDesktop);
+    for (const theme of ['light', 'dark']) {
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: theme }]);
+      await page.goto(url);
+      await page.waitForFunction(() => window.calcomb?.terminal.buffer.active.length > 5);
+      await page.evaluate(kAxeSource);
+      const colours = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
+                                                  window.calcomb.terminal.options.theme.background]);
+      const violations = await page.evaluate(async () => (await axe.run(document, { resultTypes: ['violations'] })).violations
+        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`));
+      const lightOnes = colours[0] === 'rgb(247, 247, 247)' && colours[1] === '#ffffff';
+      check(theme === 'light' ? lightOnes : !lightOnes && colours[1] === '#000000',
+            `${name}, ${theme} theme: the page's and the terminal's background ${colours.join(', ')}`);
+      check(violations.length === 0, `${name}, ${theme} theme: axe-core finds nothing`, violations.join('\n'));
+    }
+    await page.close();
+  }
+}
+
 const server = await serve(webDirectory);
 const { browser, close } = await launchBrowser();
 const foreign = [];
@@ -430,6 +510,8 @@ try {
   await (await screenSessions(browser, server.url, '320 px', kNarrow)).close();
   await rotation(browser, server.url);
   await narrowedWindow(browser, server.url);
+  await readingView(browser, server.url);
+  await themes(browser, server.url);
   await userSettings(browser, server.url);
   await manifest(browser, server.url);
   await offlineAndUpdate(browser);

@@ -11,7 +11,8 @@
 //   sessions are over, the focus leaves it (Tab) and comes back
 //   (Shift-Tab), and its name is said on the return;
 // - the run's end and exit code, from the status line, are said;
-// - after the last session, Orca's browse mode reads the transcript again,
+// - after the last session, Orca's browse mode reads the transcript again
+//   (every run of the visit, each below the page's separator),
 //   every line of the screen in order, the echoed input included.
 //   node tests/web/screen_reader_test.mjs [--engines=chromium,firefox,webkit] NATIVE_PROGRAM WEB_DIRECTORY
 //
@@ -62,6 +63,12 @@ const kSessions = [
 const kInputName = 'Terminale di calcomb';
 const kEnglishName = 'Terminal input';
 const kEndOfRun = /^(Esecuzione terminata|Interrotto) .*codice di uscita (\d+)/;
+// What the status says each end means, by exit code.
+const kMeanings = new Map([
+  [0, /finito normalmente/],
+  [205, /troppo grande per il calcolatore/],
+  [106, /non era un numero intero/],
+]);
 
 const kStartTries = 3;
 const kStartTimeout = 60000;
@@ -394,7 +401,8 @@ async function readTranscript(desktop, orca, lines) {
   };
   await press('Insert+a', 500);
   await press('h', 500);
-  for (let i = 0; i <= lines.length; ++i) await press('Down', 150);
+  // A Down for each line, and a few more for the blank lines between.
+  for (let i = 0; i <= lines.length + 6; ++i) await press('Down', 150);
   await sleep(500);
   const read = speech.poll().slice(from);
   // Back to focus mode, in which keys go to the page.
@@ -446,6 +454,10 @@ function judge(engine, session, expected, utterances) {
   const end = heardLines.map((heard) => kEndOfRun.exec(heard)).find(Boolean);
   check(end !== undefined && Number(end[2]) === expected.exitCode, `the run's end said, exit code ${end?.[2]} ` +
         `(native ${expected.exitCode})`, spoken());
+  // And what it means, in the same words as the status line.
+  const meaning = kMeanings.get(expected.exitCode);
+  const explained = heardLines.slice(heardLines.findIndex((heard) => kEndOfRun.test(heard))).join(' ');
+  check(end !== undefined && meaning.test(explained), `the run's end explained: ${meaning}`, spoken());
   return failures;
 }
 
@@ -476,11 +488,15 @@ async function runEngine(name, desktop, home, server, expectations) {
             ++failures;
             console.log(`Orca said:\n${describe(back)}`);
           }
-          const wanted = expected.lines.map((line) => line.replace(/\s+/g, ' ').trim()).filter((line) => line !== '');
+          // The transcript holds every run of the visit, each after the
+          // first below the page's separator line.
+          const wanted = kSessions.flatMap((run, i) => [...(i === 0 ? [] : [`----- esecuzione ${i + 1} -----`]),
+                                                       ...expectations.get(run).lines])
+            .map((line) => line.replace(/\s+/g, ' ').trim()).filter((line) => line !== '');
           const read = await readTranscript(desktop, orca, wanted);
           const order = saidInOrder(read, 0, wanted);
-          console.log(`${order.missing === undefined ? 'ok  ' : 'FAIL'} ${name}: ${session.name}: the transcript read ` +
-                      `again in browse mode, all ${wanted.length} lines of the screen in order`);
+          console.log(`${order.missing === undefined ? 'ok  ' : 'FAIL'} ${name}: the transcript read again in browse ` +
+                      `mode, all ${wanted.length} lines of the ${kSessions.length} runs in order`);
           if (order.missing !== undefined) {
             ++failures;
             console.log(`first line not read: ${JSON.stringify(order.missing)}\nOrca said:\n` +

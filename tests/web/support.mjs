@@ -94,13 +94,15 @@ export async function launchBrowser() {
   };
 }
 
-// The lines the terminal shows, a wrapped line joined to the one it goes on
-// from, trailing blanks and trailing empty lines left out: the body of a
-// script run in the page, for drivers that take scripts as text.
+// The lines the terminal shows of the current run (from the line where it
+// began, below the earlier runs of the visit), a wrapped line joined to the
+// one it goes on from, trailing blanks and trailing empty lines left out:
+// the body of a script run in the page, for drivers that take scripts as
+// text.
 export const kScreenLinesScript = `
   const buffer = window.calcomb.terminal.buffer.active;
   const lines = [];
-  for (let i = 0; i < buffer.length; ++i) {
+  for (let i = window.calcomb.runLine ?? 0; i < buffer.length; ++i) {
     const line = buffer.getLine(i);
     const text = line.translateToString(true);
     if (line.isWrapped && lines.length > 0) lines[lines.length - 1] += text;

@@ -3,16 +3,16 @@
 // devices as at a console. A read with nothing typed yet unwinds the
 // module's stack (binaryen's Asyncify) and returns to the page, which winds
 // it up again once a line arrives: the program's reads stay synchronous.
-import { ProcessExit } from './engine.mjs';
+import { ProcessExit, runToExit } from './engine.mjs';
 
 const kSuccess = 0;
 const kBadDescriptor = 8;
 const kNotSupported = 52;
 const kCharacterDevice = 2;
 
-export const kNormal = 0;
-export const kUnwinding = 1;
-export const kRewinding = 2;
+const kNormal = 0;
+const kUnwinding = 1;
+const kRewinding = 2;
 
 export class BrowserWasi {
   // discipline: the line discipline; write(bytes): the screen; waiting():
@@ -116,19 +116,25 @@ export class BrowserWasi {
   }
 
   // Runs the program until it ends; resolves to its exit code, or to null
-  // when interrupted() turns true while it waits for a line.
-  async run(interrupted) {
+  // when interrupted() turns true while it waits for a line. A trap of the
+  // engine ends any unwinding or rewinding it cut short, and the run with
+  // the module's own report (runToExit).
+  run(module, interrupted) {
     const exports = this.instance.exports;
-    for (;;) {
-      exports._start();
-      if (this.state !== kUnwinding) return 0;  // main returned: a normal end
-      exports.asyncify_stop_unwind();
+    return runToExit(module, this.instance, async () => {
+      for (;;) {
+        exports._start();
+        if (this.state !== kUnwinding) return 0;  // main returned: a normal end
+        exports.asyncify_stop_unwind();
+        this.state = kNormal;
+        this.waiting();
+        await this.discipline.waitForInput();
+        if (interrupted()) return null;
+        exports.asyncify_start_rewind(this.unwindData);
+        this.state = kRewinding;
+      }
+    }, () => {
       this.state = kNormal;
-      this.waiting();
-      await this.discipline.waitForInput();
-      if (interrupted()) return null;
-      exports.asyncify_start_rewind(this.unwindData);
-      this.state = kRewinding;
-    }
+    });
   }
 }

@@ -15,6 +15,15 @@ export class LineDiscipline {
     this.ready = [];      // whole lines for the program: byte arrays, or null for an end of input
     this.wakeUp = null;   // resolves a waiting read
     this.escape = false;  // within a key's escape sequence, which has no meaning here
+    this.handed = [];     // what was handed over, as keys that would hand it again
+  }
+
+  // Everything handed to the program so far, as the keys that hand it over
+  // again: each line ended by LF, a Ctrl-D or a Ctrl-C (with what was typed
+  // before it) as the control character itself. A link to the session
+  // carries it (session_link.mjs).
+  handedKeys() {
+    return this.handed.join('');
   }
 
   // Keys as the terminal sends them; pasted text arrives the same way.
@@ -32,6 +41,7 @@ export class LineDiscipline {
         case '\r':
         case '\n':
           this.echo('\r\n');
+          this.handed.push(`${this.line.join('')}\n`);
           this.hand(this.line.join('') + '\n');
           break;
         case '\x7f':
@@ -42,6 +52,7 @@ export class LineDiscipline {
           }
           break;
         case '\x04':
+          this.handed.push(`${this.line.join('')}\x04`);
           if (this.line.length === 0) {
             this.ready.push(null);
             this.wake();
@@ -53,6 +64,7 @@ export class LineDiscipline {
           // As a terminal echoes it: the cursor stays after it, so that a
           // transcript of the screen ends as the terminal's does.
           this.echo('^C');
+          this.handed.push(`${this.line.join('')}\x03`);
           this.line = [];
           this.interrupt();
           this.wake();

@@ -1,91 +1,57 @@
-// The calculator in a terminal on the page: xterm.js in front, the calcomb
-// WebAssembly module behind, the line discipline and WASI calls between.
-import { Terminal } from './xterm.mjs';
-import { FitAddon } from './addon-fit.mjs';
-import { isEngineTrap, ProcessExit, reportEngineTrap, unfinishedCallSite } from './engine.mjs';
-import { BrowserWasi, kNormal } from './browser_wasi.mjs';
+// The calculator on the page: the terminal (terminal_view.mjs) in front of
+// the calcomb WebAssembly module (browser_wasi.mjs), the line discipline
+// between; here, the life of each run of the visit. A new run begins below
+// the last, after a separator line of the page's own, so that the screen,
+// the transcript and what is kept of it hold every run.
+import { unfinishedCallSite } from './engine.mjs';
+import { BrowserWasi } from './browser_wasi.mjs';
+import { isFramed, keepSessions } from './keeping.mjs';
 import { LineDiscipline } from './line_discipline.mjs';
+import { endOfRunSentence, kRunning } from './run_outcome.mjs';
+import { keysOfFragment, linesToType } from './session_link.mjs';
 import { SessionText } from './session_text.mjs';
-
-// xterm.js's own words, in the page's language: the name of its text area
-// (where keys are typed), and what its screen reader mode would say of too
-// much output.
-Terminal.strings.promptLabel = 'Terminale di calcomb';
-Terminal.strings.tooMuchOutput = 'Troppe righe da leggere: si rileggono nella trascrizione';
-
-// A cursor that blinks, unless the system asks for less motion.
-const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
-const terminal = new Terminal({
-  scrollback: 10000,
-  cursorBlink: !reducedMotion.matches,
-  fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
-  fontSize: 15,
-});
-const box = document.getElementById('terminal');
-// As many columns and rows as the box holds, on every screen: followed on
-// a window's resize and a phone's rotation; long lines wrap.
-const fit = new FitAddon();
-terminal.loadAddon(fit);
-terminal.open(box);
-fit.fit();
-new ResizeObserver(() => fit.fit()).observe(box);
-reducedMotion.addEventListener('change', () => {
-  terminal.options.cursorBlink = !reducedMotion.matches;
-});
-// The text area is described by the page's help, which says how to use the
-// terminal and how to leave it.
-terminal.textarea.setAttribute('aria-describedby', 'help');
-// Tab is not the program's: it leaves the terminal for the buttons, and
-// Shift-Tab comes back, as between any two fields of a page (no keyboard
-// trap). The terminal lets the browser have the key.
-terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
-// A tap brings up the on-screen keyboard: it comes with the focus of the
-// terminal's text area.
-box.addEventListener('click', () => terminal.focus());
-// Some on-screen keyboards send Enter as an input event only, a line break
-// or text that holds one, with no key event for the terminal to see. Kept
-// out of the text area, where the end of a composition would take it in,
-// and sent after any text a composition just ended with, which the terminal
-// sends on a timer.
-terminal.textarea.addEventListener('beforeinput', (event) => {
-  let text = null;
-  if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
-    text = '\r';
-  } else if (event.inputType === 'insertText' && /[\r\n]/.test(event.data ?? '')) {
-    text = event.data.replace(/\r?\n/g, '\r');
-  }
-  if (text !== null) {
-    event.preventDefault();
-    setTimeout(() => terminal.input(text));
-  }
-});
-// Enter pressed as a key in the same moment a composition ends: the
-// terminal would send the line before it has read the composed text from
-// its text area, and the text would be lost. Held back here (an ancestor's
-// capture comes before the terminal's own handler) and sent after the
-// composed text, on a later turn.
-let compositionEnding = false;
-terminal.textarea.addEventListener('compositionend', () => {
-  compositionEnding = true;
-  setTimeout(() => {
-    compositionEnding = false;
-  });
-});
-box.addEventListener('keydown', (event) => {
-  if (!compositionEnding || event.key !== 'Enter') return;
-  event.preventDefault();
-  event.stopImmediatePropagation();
-  setTimeout(() => terminal.input('\r'));
-}, true);
-
-// For scripted checks: the terminal, and the run's exit code (null while it
-// runs).
-const calcomb = { terminal, exitCode: null };
-window.calcomb = calcomb;
+import { openTerminal } from './terminal_view.mjs';
+import { loadVisit, saveVisit } from './visit_store.mjs';
 
 const status = document.getElementById('status');
 const again = document.getElementById('again');
-const text = new SessionText(document.getElementById('transcript'), document.getElementById('announcer'));
+const stop = document.getElementById('stop');
+const notice = document.getElementById('notice');
+// On a narrow screen the transcript is shown, as the reading view, above a
+// terminal of one row, where the input is typed (page.css).
+const narrow = matchMedia('(max-width: 40rem)');
+const box = document.getElementById('terminal');
+let terminal = null;
+// The reading view follows what is written as the terminal would: while
+// the input has the focus, the input's row stays in sight, under the last
+// line.
+const text = new SessionText(document.getElementById('transcript'), document.getElementById('announcer'),
+                             () => narrow.matches, () => {
+                               if (narrow.matches && document.activeElement === terminal?.textarea) {
+                                 box.scrollIntoView({ block: 'nearest' });
+                               }
+                             });
+let discipline = null;  // the current run's
+let running = false;
+// Each ended run's keys, those of an earlier load of this tab first.
+const endedKeys = [];
+// The keys of every run of the visit, the current one's last: a run that a
+// reload cut short ends with a Ctrl-C, which is where it stopped.
+const runKeys = ({ cut = false } = {}) =>
+  (running ? [...endedKeys, discipline.handedKeys() + (cut ? '\x03' : '')] : endedKeys.slice());
+const copySelection = keepSessions({ transcriptText: () => text.text(), runKeys, notice });
+terminal = openTerminal(box, { copySelection });
+
+// For scripted checks: the terminal, the run's exit code (null while it
+// runs), the terminal's line where the current run began, and the exit
+// codes of the runs of this load that have ended, in order (a run the stop
+// button ended among them, though a new run follows it at once).
+const calcomb = { terminal, exitCode: null, runLine: 0, exitCodes: [] };
+window.calcomb = calcomb;
+
+// Started by the page itself, ahead of this script's imports.
+const compiled = window.calcombModule;
+
 // Everything written to the screen goes to the session's text as well.
 const show = {
   output(bytes) {
@@ -96,106 +62,135 @@ const show = {
     terminal.write(characters);
     text.echo(characters);
   },
+  page(characters) {
+    terminal.write(characters);
+    text.page(characters);
+  },
 };
-// Started by the page itself, ahead of this script's imports.
-const compiled = window.calcombModule;
 
 // The run's state on the status line, and told to screen readers after the
 // output that came before it.
-function say(message) {
+function setStatus(message) {
   status.textContent = message;
-  text.tell(message);
+  text.queueMessage(message);
+}
+
+// The focus goes to the terminal only where it would not be taken from
+// another page: a page in a frame waits for a click or a Tab into it.
+function focusTerminal() {
+  if (!isFramed() || document.hasFocus()) terminal.focus();
+}
+
+// The visit so far: the runs of an earlier load of this tab, and the runs
+// a link asks to type.
+let runs = 0;
+const kept = loadVisit();
+if (kept) {
+  runs = kept.runs;
+  endedKeys.push(...kept.keys);
+  show.page(kept.text);
+}
+// A link's runs, still to type: each in a run of its own, one line each
+// time the program waits for one, and the next run started as the Enter
+// after a run's end starts it.
+const linked = [];
+const asked = keysOfFragment(location.hash);
+if (asked) {
+  history.replaceState(null, '', location.pathname + location.search);
+  if (asked.runs !== undefined) {
+    linked.push(...asked.runs);
+  } else {
+    notice.textContent = asked.tooLong
+      ? `Il collegamento è troppo lungo (${asked.length} caratteri, al massimo 8000): le sue righe non sono state scritte.`
+      : 'Il collegamento è rovinato: le sue righe non sono state scritte.';
+  }
 }
 
 let typeInto = () => {};
 terminal.onData((data) => typeInto(data));
+let stopping = false;  // the stop button was pressed: a new run follows
 
 function endOfRun(code, interrupted) {
   calcomb.exitCode = code;
-  say(interrupted
-    ? `Interrotto (codice di uscita ${code}). Premere Invio o il pulsante per una nuova esecuzione.`
-    : `Esecuzione terminata con codice di uscita ${code}. Premere Invio o il pulsante per una nuova esecuzione.`);
+  calcomb.exitCodes.push(code);
+  stop.hidden = true;
+  endedKeys.push(discipline.handedKeys());
+  running = false;
+  saveVisit(text.text(), runs, runKeys());
+  if (stopping || linked.length > 0) {
+    stopping = false;
+    startRun(endOfRunSentence(code, interrupted, { next: false }));
+    return;
+  }
+  setStatus(endOfRunSentence(code, interrupted));
   again.hidden = false;
   typeInto = (data) => {
     if (data.includes('\r')) startRun();
   };
 }
 
-async function startRun() {
+// A new run, below the earlier ones; before, what the status says first of
+// the run that ended (by the stop button, or in a link's runs).
+async function startRun(before = '') {
   again.hidden = true;
   calcomb.exitCode = null;
-  terminal.reset();
-  say('In esecuzione. Ctrl-D su una riga vuota chiude l\'input, Ctrl-C interrompe l\'esecuzione.');
-  text.start();
+  ++runs;
+  if (runs > 1) {
+    show.page(`${text.atLineStart() ? '' : '\r\n'}----- esecuzione ${runs} -----\r\n`);
+  }
+  terminal.write('', () => {
+    const buffer = terminal.buffer.active;
+    calcomb.runLine = buffer.baseY + buffer.cursorY;
+  });
+  const restored = runs > 1 && kept && runs === kept.runs + 1
+    ? `Ripresa da questa scheda la trascrizione di ${kept.runs === 1 ? 'un\'esecuzione precedente' : `${kept.runs} esecuzioni precedenti`}, sopra. `
+    : '';
+  setStatus(`${before ? `${before} ` : ''}${restored}${kRunning}`);
+  stop.hidden = false;
   let interrupted = false;
-  const discipline = new LineDiscipline(show.echo, () => {
+  const run = new LineDiscipline(show.echo, () => {
     interrupted = true;
   });
-  typeInto = (data) => discipline.type(data);
-  const wasi = new BrowserWasi(discipline, show.output, () => text.announce());
+  discipline = run;
+  running = true;
+  typeInto = (data) => run.type(data);
+  const lines = linked.length > 0 ? linesToType(linked.shift()) : null;
+  const wasi = new BrowserWasi(run, show.output, () => {
+    text.announceOutput();
+    // A link's lines, each typed once the program waits for it, so that
+    // the screen ends as it did where the link was made.
+    if (lines?.length > 0) run.type(lines.shift().replace(/\n/g, '\r'));
+  });
   const module = await compiled;
   const instance = await WebAssembly.instantiate(module, {
     wasi_snapshot_preview1: wasi.imports(),
     calcomb: { call_site: unfinishedCallSite },
   });
   wasi.attach(instance);
-  const stackTop = instance.exports.__stack_pointer.value;
-  let code;
-  try {
-    code = await wasi.run(() => interrupted);
-  } catch (error) {
-    if (error instanceof ProcessExit) {
-      code = error.code;
-    } else if (isEngineTrap(error)) {
-      wasi.state = kNormal;  // the trap ended any unwinding
-      code = reportEngineTrap(module, instance, error, stackTop);
-    } else {
-      throw error;
-    }
-  }
-  text.announce();
+  const code = await wasi.run(module, () => interrupted);
+  text.announceOutput();
   // An interrupt ends the run as a terminal's Ctrl-C ends a process: 130.
   endOfRun(code === null ? 130 : code & 0xff, code === null);
-  terminal.focus();
+  focusTerminal();
 }
 
 again.addEventListener('click', () => startRun());
+// The stop button: the run ends as by Ctrl-C, and a new one starts.
+stop.addEventListener('click', () => {
+  if (calcomb.exitCode !== null || discipline === null) return;
+  stopping = true;
+  discipline.type('\x03');
+});
 
-// The transcript copied, or saved as a text file, byte for byte the lines
-// of the screen.
-const notice = document.getElementById('notice');
-document.getElementById('copy').addEventListener('click', async () => {
-  try {
-    await navigator.clipboard.writeText(text.text());
-    notice.textContent = 'Trascrizione copiata.';
-  } catch {
-    notice.textContent = 'Il browser non ha permesso di copiare: la trascrizione si può salvare.';
-  }
-});
-document.getElementById('save').addEventListener('click', () => {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([text.text()], { type: 'text/plain;charset=utf-8' }));
-  link.download = 'calcomb-sessione.txt';
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  notice.textContent = 'Trascrizione salvata in calcomb-sessione.txt.';
-});
-// Announcements wait for the page to have loaded and to have the focus, and
-// a moment more: a screen reader takes a page's live regions once it has
-// the document as loaded, showing and in the active window, and Orca in
-// Firefox dropped what came before (the first menu, written while the page
-// loads). Then they go out in order, after what the screen reader says of
-// the page and its focus.
-const kHeardAfter = 300;  // ms
-function hearWhenFocused() {
-  if (document.hasFocus()) setTimeout(() => text.hear(), kHeardAfter);
-  else window.addEventListener('focus', hearWhenFocused, { once: true, capture: true });
-}
-if (document.readyState === 'complete') hearWhenFocused();
-else window.addEventListener('load', hearWhenFocused, { once: true });
-terminal.focus();
+// What a reload of this tab shows again; printing prints the transcript,
+// all of it drawn first.
+window.addEventListener('pagehide', () => saveVisit(text.text(), runs, runKeys({ cut: true })));
+window.addEventListener('beforeprint', () => text.drawAll());
+
+text.startAnnouncingOnceHeard();
+focusTerminal();
 startRun().catch((error) => {
-  say(`Impossibile avviare calcomb: ${error.message}`);
+  setStatus(`Impossibile avviare calcomb: ${error.message}`);
 });
 
 // The worker keeps the page's files for use with no network; registered
