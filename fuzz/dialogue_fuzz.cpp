@@ -20,6 +20,7 @@
 #include "console/text_stream.h"
 #include "dialogue/menu_loop.h"
 #include "fuzz_check.h"
+#include "platform/cpu.h"
 #include "platform/frames.h"
 #include "platform/os.h"
 #include "platform/float_unit.h"
@@ -59,9 +60,38 @@ bool fakeWrite(platform::Handle, const void* buffer, std::uint32_t size, std::ui
 
 void noWait(platform::Handle, bool) {}
 
+// The run ends by a jump back to the frame that set endOfRun up. Its exit
+// may come from the routine a trap resumes, which runs on the runtime's own
+// resume stack (platform::system::resumeStackTop), not on this thread's
+// stack, and the C library's checked longjmp (the fortified build's) knows
+// of one stack and the alternate signal stack only: a jump that lowers the
+// stack pointer from anywhere else it takes for one into a frame that has
+// already returned, and aborts ("longjmp causes uninitialized stack frame").
+// Which way such a jump goes depends on where the loader put the resume
+// stack and the thread's stack: under qemu-arm the program lies above the
+// stack, and the check fired. So the exit first moves to this thread's
+// stack, to a place below every live frame of the harness (landingTop, in
+// the frames the dialogue left), and jumps from there, up the same stack:
+// the one jump the check is made for, passed on its merits everywhere.
+void* landingTop;
+
+// An address 256 bytes below the caller's stack pointer, in the frame this
+// call leaves behind.
+[[gnu::noinline]] void* stackBelowCaller() {
+  auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  return reinterpret_cast<void*>((here - 256) & ~std::uintptr_t{15});
+}
+
+[[noreturn]] void jumpToEndOfRun(const void*) { std::longjmp(endOfRun, 1); }
+
+// The frames the dialogue left below landingTop keep their poisoned red
+// zones, which the address sanitizer would take the landing's own frames
+// for overrunning: they are cleared first.
 [[noreturn]] void takeExit(std::uint32_t code) {
+  constexpr std::size_t kLanding = 64 * 1024;
   exitCode = code;
-  std::longjmp(endOfRun, 1);
+  ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(landingTop) - kLanding, kLanding);
+  platform::jumpOnStack(landingTop, jumpToEndOfRun, nullptr);
 }
 
 // The start-up installs handlers of its own; the fuzzer's must come back.
@@ -81,9 +111,10 @@ void restore(const SavedSignals& saved) {
   if (!(saved.alternate.ss_flags & SS_DISABLE)) sigaltstack(&saved.alternate, nullptr);
 }
 
-// A run that ended from a trap jumped back here from the resume routine's
-// own stack, past frames whose poisoned red zones the address sanitizer
-// cannot know were left: clear the stack below this frame before reusing it.
+// A run that ended jumped back here (from the resume routine's own stack
+// by way of landingTop, after a trap), past frames whose poisoned red zones
+// the address sanitizer cannot know were left: clear the stack below this
+// frame before reusing it.
 [[gnu::noinline]] void forgetAbandonedFrames() {
   constexpr std::size_t kReach = 256 * 1024;
   volatile char here = 0;
@@ -229,6 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   save(saved);
   platform::IoFunctions previousIo = platform::replaceIoForTesting({fakeRead, fakeWrite, noWait});
   platform::ExitFn previousExit = platform::replaceExitForTesting(takeExit);
+  landingTop = stackBelowCaller();
   if (setjmp(endOfRun) == 0) {
     runtime::startRuntime();
     platform::callWithEmptyFrameChain(dialogue::menuLoop);

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A fault in a routine that calls none, called by another. Where such a
 // routine keeps its return address in the link register alone (ppc64le,
-// s390x, riscv64), its caller's frame holds an older return address, or
+// s390x, riscv64, armhf), its caller's frame holds an older return address, or
 // bytes left there by calls long returned, or its caller's frame pointer
 // where the return address would be: the back-trace may then end early,
 // but each line it has is a return into the caller.

@@ -4,6 +4,22 @@
 #include "platform/cpu.h"
 #include "platform/frames.h"
 
+// With -fcf-protection (cmake/hardening.cmake, on i386 as on x86-64) this
+// object claims that every place an indirect call or jump reaches starts
+// with endbr32 and that every return goes back where its call came from.
+// Both routines are reached by direct calls only, and start with the landing
+// pad all the same so that the claim holds however they come to be called;
+// neither returns, so the shadow stack sees no return it did not push, and
+// jumpOnStack's new stack needs no shadow stack of its own. endbr32 is a
+// no-op on a processor without the feature. The full reasoning is beside
+// the x86-64 routines (entry_x86_64.cpp); tests/platform/landing_pad_test.cpp
+// reads the first instruction of each.
+#if defined(__CET__) && (__CET__ & 1)
+#define CALCOMB_BRANCH_TARGET "endbr32\n"
+#else
+#define CALCOMB_BRANCH_TARGET ""
+#endif
+
 // 4(%esp) = routine. Entered with esp = 12 mod 16; the push and 8 bytes of
 // padding restore 16-byte alignment for the call. ebp = 0 is what routine's
 // prologue then saves as its parent frame.
@@ -13,6 +29,7 @@ asm(R"(
     .type _ZN8platform23callWithEmptyFrameChainEPFvvE, @function
 _ZN8platform23callWithEmptyFrameChainEPFvvE:
     .cfi_startproc
+)" CALCOMB_BRANCH_TARGET R"(
     movl 4(%esp), %eax
     pushl %ebp
     .cfi_adjust_cfa_offset 4
@@ -34,6 +51,7 @@ asm(R"(
     .type _ZN8platform11jumpOnStackEPvPFvPKvES2_, @function
 _ZN8platform11jumpOnStackEPvPFvPKvES2_:
     .cfi_startproc
+)" CALCOMB_BRANCH_TARGET R"(
     movl 4(%esp), %ecx
     movl 8(%esp), %edx
     movl 12(%esp), %eax

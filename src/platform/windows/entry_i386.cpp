@@ -2,7 +2,9 @@
 // the cdecl calling convention of 32-bit Windows: arguments on the stack,
 // assembly names with a leading underscore. No unwind data: 32-bit Windows
 // dispatches exceptions through the registration records on the stack, not
-// through tables, and frames follow the ebp chain (frames_i386.cpp).
+// through tables, and frames follow the ebp chain (frames_i386.cpp). No
+// endbr32 landing pads either: the Windows builds get no -fcf-protection
+// (cmake/hardening.cmake), so nothing claims them.
 #include "platform/cpu.h"
 #include "platform/frames.h"
 
