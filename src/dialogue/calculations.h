@@ -100,29 +100,42 @@ CALCOMB_IN_MENU_FRAME void multiplyForCounter(std::int16_t& counter, std::int16_
   }
 }
 
+// The dialogue's counted loop, multiplyForCounter, as the calculations
+// below take it: a step that overflows traps where it stands. The digest
+// passes a loop of its own over the same steps (digest/domain.cpp).
+struct CountedLoop {
+  template <typename... Products>
+  CALCOMB_IN_MENU_FRAME void operator()(std::int16_t& counter, std::int16_t first, std::int16_t last,
+                                        Products... products) const {
+    multiplyForCounter(counter, first, last, products...);
+  }
+};
+
 // The four calculations. Counted loops take their bound once, as a 16-bit
 // value: K - 1 for K = -32768 is 32767, 32768 passes.
 
 // N * (N - 1) * ... * (N - K + 1): for counter from 0 to K - 1,
 // product := (N - counter) * product.
-CALCOMB_IN_MENU_FRAME Product arrangementsProduct(Workings& w, std::int16_t n) { return falling(w.product, n); }
-CALCOMB_IN_MENU_FRAME void computeArrangements(Workings& w, std::int16_t n, std::int16_t k) {
+template <typename Loop = CountedLoop>
+CALCOMB_IN_MENU_FRAME void computeArrangements(Workings& w, std::int16_t n, std::int16_t k, Loop loop = {}) {
   w.product = 1;
-  multiplyForCounter(w.counter, 0, low16(k - 1), arrangementsProduct(w, n));
+  loop(w.counter, 0, low16(k - 1), falling(w.product, n));
 }
 
 // N to the power K: for counter from 1 to K, product := N * product.
-CALCOMB_IN_MENU_FRAME Product powerProduct(Workings& w, std::int16_t n) { return steady(w.product, n); }
-CALCOMB_IN_MENU_FRAME void computeArrangementsWithRepetition(Workings& w, std::int16_t n, std::int16_t k) {
+template <typename Loop = CountedLoop>
+CALCOMB_IN_MENU_FRAME void computeArrangementsWithRepetition(Workings& w, std::int16_t n, std::int16_t k,
+                                                             Loop loop = {}) {
   w.product = 1;
-  multiplyForCounter(w.counter, 1, k, powerProduct(w, n));
+  loop(w.counter, 1, k, steady(w.product, n));
 }
 
 // N!, 1 for N of 0 or 1, else for counter from 0 to N - 1,
 // factorial := (N - counter) * factorial.
-CALCOMB_IN_MENU_FRAME void computePermutations(Workings& w, std::int16_t n) {
+template <typename Loop = CountedLoop>
+CALCOMB_IN_MENU_FRAME void computePermutations(Workings& w, std::int16_t n, Loop loop = {}) {
   w.factorial = 1;
-  if (n != 0 && n != 1) multiplyForCounter(w.counter, 0, low16(n - 1), falling(w.factorial, n));
+  if (n != 0 && n != 1) loop(w.counter, 0, low16(n - 1), falling(w.factorial, n));
 }
 
 // N * (N - 1) * ... * (N - K + 1) / K!: for counter from 0 to K - 1,
@@ -131,43 +144,56 @@ CALCOMB_IN_MENU_FRAME void computePermutations(Workings& w, std::int16_t n) {
 CALCOMB_IN_MENU_FRAME void quotientOfProducts(Workings& w) {
   w.quotient = (platform::Extended::fromDouble(w.product) / platform::Extended::fromDouble(w.factorial)).toDouble();
 }
-CALCOMB_IN_MENU_FRAME void computeCombinations(Workings& w, std::int16_t n, std::int16_t k) {
+template <typename Loop = CountedLoop>
+CALCOMB_IN_MENU_FRAME void computeCombinations(Workings& w, std::int16_t n, std::int16_t k, Loop loop = {}) {
   w.product = 1;
   w.factorial = 1;
-  multiplyForCounter(w.counter, 0, low16(k - 1), falling(w.product, n), falling(w.factorial, k));
+  loop(w.counter, 0, low16(k - 1), falling(w.product, n), falling(w.factorial, k));
   quotientOfProducts(w);
 }
 
-// The result line's pieces up to its line end: "<text>N elementi [di classe
-// K] sono: <result>", each written to out and followed by check(), which in
-// the dialogue is ioCheck.
+// The result line's writing as the dialogue does it: each call followed by
+// ioCheck (given by the caller, so that the check lies in its frame), the
+// result through writeReal.
 template <typename Check>
+struct ResultCalls {
+  Check check;
+  CALCOMB_IN_MENU_FRAME void writeReal(console::TextStream& out, double value, std::int32_t width,
+                                       std::int32_t decimals) const {
+    console::writeReal(out, platform::Extended::fromDouble(value), width, decimals);
+  }
+};
+
+// The result line's pieces up to its line end: "<text>N elementi [di classe
+// K] sono: <result>", each written to out and followed by calls.check(),
+// the result through calls.writeReal.
+template <typename Calls>
 CALCOMB_IN_MENU_FRAME void writeResultPieces(console::TextStream& out, Calculation calculation, std::int16_t n,
-                                             std::int16_t k, const Workings& w, Check check) {
+                                             std::int16_t k, const Workings& w, const Calls& calls) {
   constexpr std::string_view openings[] = {"le disposizioni di ", "le disposizioni con ripetizione di ",
                                            "le permutazioni di ", "Le combinazioni di "};
   const auto index = static_cast<std::size_t>(calculation) - 1;
   console::writeText(out, openings[index]);
-  check();
+  calls.check();
   console::writeInteger(out, n);
-  check();
+  calls.check();
   if (calculation != Calculation::permutations) {
     console::writeText(out, " elementi di classe ");
-    check();
+    calls.check();
     console::writeInteger(out, k);
-    check();
+    calls.check();
     console::writeText(out, " sono: ");
   } else {
     console::writeText(out, " elementi sono: ");
   }
-  check();
+  calls.check();
   if (calculation == Calculation::combinations) {
-    console::writeReal(out, platform::Extended::fromDouble(w.quotient), 8, 0);
+    calls.writeReal(out, w.quotient, 8, 0);
   } else {
     const double result = calculation == Calculation::permutations ? w.factorial : w.product;
-    console::writeReal(out, platform::Extended::fromDouble(result), console::kNoWidth, console::kNoDecimals);
+    calls.writeReal(out, result, console::kNoWidth, console::kNoDecimals);
   }
-  check();
+  calls.check();
 }
 
 }  // namespace dialogue

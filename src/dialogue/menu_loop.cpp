@@ -98,37 +98,41 @@ struct CheckIo {
 // The result line, its pieces and its end.
 CALCOMB_IN_MENU_FRAME void writeResult(Calculation calculation) {
   TextStream& out = console::standardOutput();
-  writeResultPieces(out, calculation, n, k, workings, CheckIo{});
+  writeResultPieces(out, calculation, n, k, workings, ResultCalls<CheckIo>{});
   console::writeLineEnd(out);
   ioCheck();
 }
 
-// The four calculations, each its heading, its values, its arithmetic
-// (calculations.h) and its result line.
+// A calculation's heading and prompts, then its values.
+CALCOMB_IN_MENU_FRAME void askValues(Calculation calculation) {
+  constexpr const char* titles[] = {"Calcolo delle disposizioni di N elementi di classe K",
+                                    "Calcolo delle disposizioni con ripetizione di N elementi di classe K",
+                                    "Calcolo delle permutazioni di N elementi",
+                                    "Calcolo delle combinazioni di N elementi di classe K"};
+  const Values values = calculation == Calculation::permutations ? Values::n : Values::nAndK;
+  writeHeading(titles[static_cast<int>(calculation) - 1], values);
+  readValues(values);
+}
+
+// The four calculations: the values asked for, the arithmetic
+// (calculations.h), the result line.
 CALCOMB_IN_MENU_FRAME void arrangements() {
-  writeHeading("Calcolo delle disposizioni di N elementi di classe K", Values::nAndK);
-  readValues(Values::nAndK);
+  askValues(Calculation::arrangements);
   computeArrangements(workings, n, k);
   writeResult(Calculation::arrangements);
 }
-
 CALCOMB_IN_MENU_FRAME void arrangementsWithRepetition() {
-  writeHeading("Calcolo delle disposizioni con ripetizione di N elementi di classe K", Values::nAndK);
-  readValues(Values::nAndK);
+  askValues(Calculation::arrangementsWithRepetition);
   computeArrangementsWithRepetition(workings, n, k);
   writeResult(Calculation::arrangementsWithRepetition);
 }
-
 CALCOMB_IN_MENU_FRAME void permutations() {
-  writeHeading("Calcolo delle permutazioni di N elementi", Values::n);
-  readValues(Values::n);
+  askValues(Calculation::permutations);
   computePermutations(workings, n);
   writeResult(Calculation::permutations);
 }
-
 CALCOMB_IN_MENU_FRAME void combinations() {
-  writeHeading("Calcolo delle combinazioni di N elementi di classe K", Values::nAndK);
-  readValues(Values::nAndK);
+  askValues(Calculation::combinations);
   computeCombinations(workings, n, k);
   writeResult(Calculation::combinations);
 }
