@@ -53,6 +53,7 @@ struct Scratch {
   double trail[kLongest];  // the product after each step of the longest loop
   std::int32_t steps;      // how many of those came before an overflow
   bool overflowed;
+  char kept[console::TextStream::kBufferSize];  // resultLine's line
 };
 
 namespace {
@@ -248,15 +249,14 @@ std::uint64_t digestOf(Calculation calculation, std::int16_t n, Scratch& scratch
 }
 
 std::string_view resultLine(Calculation calculation, std::int16_t n, std::int16_t k, Scratch& scratch) {
-  static thread_local char kept[console::TextStream::kBufferSize];
   std::size_t size = 0;
   std::int32_t at = -32768;
   linesOf(calculation, n, scratch, [&](std::string_view line) {
     if (at++ != k && calculation != Calculation::permutations) return;
-    std::memcpy(kept, line.data(), line.size());
+    std::memcpy(scratch.kept, line.data(), line.size());
     size = line.size();
   });
-  return {kept, size};
+  return {scratch.kept, size};
 }
 
 }  // namespace digest

@@ -81,8 +81,6 @@ struct Writer {
   }
 };
 
-thread_local digest::Scratch* scratch = nullptr;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,14 +96,16 @@ int main(int argc, char** argv) {
   digest::enterDigestFloatUnit();
   digest::prepareDomain();
   Writer writer(items);
+  std::vector<digest::Scratch*> scratches(jobs);  // each thread's
   digest::runInParallel(
       items.size(), jobs,
-      [] {
+      [&](unsigned j) {
         digest::enterDigestFloatUnit();
-        scratch = digest::newScratch();
+        scratches[j] = digest::newScratch();
       },
-      [&](std::size_t i) {
-        writer.hashes[i].store(digest::digestOf(items[i].calculation, items[i].n, *scratch), std::memory_order_relaxed);
+      [&](std::size_t i, unsigned j) {
+        const std::uint64_t hash = digest::digestOf(items[i].calculation, items[i].n, *scratches[j]);
+        writer.hashes[i].store(hash, std::memory_order_relaxed);
         writer.ready[i].store(true, std::memory_order_release);
       },
       [&] {

@@ -12,11 +12,11 @@ namespace digest {
 // How many threads the machine runs at once; 1 without threads.
 unsigned availableWorkers();
 
-// Calls work(i) once for each i below count, on `jobs` threads (each first
-// calls prepareThread), and meanwhile waiting() on this thread, about every
-// tenth of a second and once at the end; without threads, work in order
-// and waiting() after each call.
-void runInParallel(std::size_t count, unsigned jobs, const std::function<void()>& prepareThread,
-                   const std::function<void(std::size_t)>& work, const std::function<void()>& waiting);
+// Calls work(i, j) once for each i below count, on `jobs` threads numbered
+// j from 0 (each first calls prepareThread(j)), and meanwhile waiting() on
+// this thread, about every tenth of a second and once at the end; without
+// threads, work in order on thread 0 and waiting() after each call.
+void runInParallel(std::size_t count, unsigned jobs, const std::function<void(unsigned)>& prepareThread,
+                   const std::function<void(std::size_t, unsigned)>& work, const std::function<void()>& waiting);
 
 }  // namespace digest

@@ -12,15 +12,15 @@ unsigned availableWorkers() {
   return cores == 0 ? 1 : cores;
 }
 
-void runInParallel(std::size_t count, unsigned jobs, const std::function<void()>& prepareThread,
-                   const std::function<void(std::size_t)>& work, const std::function<void()>& waiting) {
+void runInParallel(std::size_t count, unsigned jobs, const std::function<void(unsigned)>& prepareThread,
+                   const std::function<void(std::size_t, unsigned)>& work, const std::function<void()>& waiting) {
   std::atomic<std::size_t> next{0};
   std::atomic<unsigned> running{jobs};
   std::vector<std::thread> threads;
   for (unsigned j = 0; j < jobs; ++j) {
-    threads.emplace_back([&] {
-      prepareThread();
-      for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
+    threads.emplace_back([&, j] {
+      prepareThread(j);
+      for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i, j);
       running.fetch_sub(1);
     });
   }
