@@ -244,8 +244,10 @@ TEST(DomainDigest, OutputIsTheSameOnAnyJobsAndEndsWithItsSha256) {
     digest::Sha256 sha;
     sha.add(run->output);
     const std::string closing = "SHA-256 " + sha.hex() + "\n";
-    ASSERT_GE(run->errors.size(), closing.size());
-    EXPECT_EQ(run->errors.substr(run->errors.size() - closing.size()), closing);
+    std::string errors = run->errors;  // standard error is text: CR LF on Windows
+    if (errors.size() >= 2 && errors.compare(errors.size() - 2, 2, "\r\n") == 0) errors.erase(errors.size() - 2, 1);
+    ASSERT_GE(errors.size(), closing.size());
+    EXPECT_EQ(errors.substr(errors.size() - closing.size()), closing);
   }
 }
 
