@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         writer.writeReady();
         writer.showProgress();
       });
+  for (digest::Scratch* s : scratches) digest::deleteScratch(s);
   std::fprintf(stderr, "\nSHA-256 %s\n", writer.sha.hex().c_str());
   return 0;
 }

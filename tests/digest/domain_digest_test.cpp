@@ -129,6 +129,7 @@ class DomainLines : public ::testing::Test {
     digest::prepareDomain();
     scratch = digest::newScratch();
   }
+  static void TearDownTestSuite() { digest::deleteScratch(scratch); }
   static digest::Scratch* scratch;
 };
 digest::Scratch* DomainLines::scratch = nullptr;
