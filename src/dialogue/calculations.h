@@ -33,9 +33,9 @@ enum class Calculation : std::int16_t {
   combinations = 4,
 };
 
-// What a calculation computes with: the loop counter and the three results.
+// What a calculation computes: the three results. The loop counter is a
+// variable of its own beside them, as the dialogue keeps it.
 struct Workings {
-  std::int16_t counter;
   double product;
   double factorial;
   double quotient;
@@ -117,25 +117,25 @@ struct CountedLoop {
 // N * (N - 1) * ... * (N - K + 1): for counter from 0 to K - 1,
 // product := (N - counter) * product.
 template <typename Loop = CountedLoop>
-CALCOMB_IN_MENU_FRAME void computeArrangements(Workings& w, std::int16_t n, std::int16_t k, Loop loop = {}) {
+CALCOMB_IN_MENU_FRAME void computeArrangements(Workings& w, std::int16_t& counter, std::int16_t n, std::int16_t k, Loop loop = {}) {
   w.product = 1;
-  loop(w.counter, 0, low16(k - 1), falling(w.product, n));
+  loop(counter, 0, low16(k - 1), falling(w.product, n));
 }
 
 // N to the power K: for counter from 1 to K, product := N * product.
 template <typename Loop = CountedLoop>
-CALCOMB_IN_MENU_FRAME void computeArrangementsWithRepetition(Workings& w, std::int16_t n, std::int16_t k,
+CALCOMB_IN_MENU_FRAME void computeArrangementsWithRepetition(Workings& w, std::int16_t& counter, std::int16_t n, std::int16_t k,
                                                              Loop loop = {}) {
   w.product = 1;
-  loop(w.counter, 1, k, steady(w.product, n));
+  loop(counter, 1, k, steady(w.product, n));
 }
 
 // N!, 1 for N of 0 or 1, else for counter from 0 to N - 1,
 // factorial := (N - counter) * factorial.
 template <typename Loop = CountedLoop>
-CALCOMB_IN_MENU_FRAME void computePermutations(Workings& w, std::int16_t n, Loop loop = {}) {
+CALCOMB_IN_MENU_FRAME void computePermutations(Workings& w, std::int16_t& counter, std::int16_t n, Loop loop = {}) {
   w.factorial = 1;
-  if (n != 0 && n != 1) loop(w.counter, 0, low16(n - 1), falling(w.factorial, n));
+  if (n != 0 && n != 1) loop(counter, 0, low16(n - 1), falling(w.factorial, n));
 }
 
 // N * (N - 1) * ... * (N - K + 1) / K!: for counter from 0 to K - 1,
@@ -145,10 +145,10 @@ CALCOMB_IN_MENU_FRAME void quotientOfProducts(Workings& w) {
   w.quotient = (platform::Extended::fromDouble(w.product) / platform::Extended::fromDouble(w.factorial)).toDouble();
 }
 template <typename Loop = CountedLoop>
-CALCOMB_IN_MENU_FRAME void computeCombinations(Workings& w, std::int16_t n, std::int16_t k, Loop loop = {}) {
+CALCOMB_IN_MENU_FRAME void computeCombinations(Workings& w, std::int16_t& counter, std::int16_t n, std::int16_t k, Loop loop = {}) {
   w.product = 1;
   w.factorial = 1;
-  loop(w.counter, 0, low16(k - 1), falling(w.product, n), falling(w.factorial, k));
+  loop(counter, 0, low16(k - 1), falling(w.product, n), falling(w.factorial, k));
   quotientOfProducts(w);
 }
 
@@ -164,16 +164,31 @@ struct ResultCalls {
   }
 };
 
-// The result line's pieces up to its line end: "<text>N elementi [di classe
-// K] sono: <result>", each written to out and followed by calls.check(),
-// the result through calls.writeReal.
+// The text that a calculation's result line begins with.
+CALCOMB_IN_MENU_FRAME const char* resultOpening(Calculation calculation) {
+  switch (calculation) {
+    case Calculation::arrangements: return "le disposizioni di ";
+    case Calculation::arrangementsWithRepetition: return "le disposizioni con ripetizione di ";
+    case Calculation::permutations: return "le permutazioni di ";
+    case Calculation::combinations: break;
+  }
+  return "Le combinazioni di ";
+}
+
+// The result that a calculation's line gives.
+CALCOMB_IN_MENU_FRAME double resultOf(Calculation calculation, const Workings& w) {
+  if (calculation == Calculation::combinations) return w.quotient;
+  return calculation == Calculation::permutations ? w.factorial : w.product;
+}
+
+// The result line's pieces up to its line end: "<opening>N elementi [di
+// classe K] sono: <result>", each written to out and followed by
+// calls.check(), the result through calls.writeReal: combinations' as a
+// whole number in a field of 8, the others' in the scientific layout.
 template <typename Calls>
 CALCOMB_IN_MENU_FRAME void writeResultPieces(console::TextStream& out, Calculation calculation, std::int16_t n,
-                                             std::int16_t k, const Workings& w, const Calls& calls) {
-  constexpr std::string_view openings[] = {"le disposizioni di ", "le disposizioni con ripetizione di ",
-                                           "le permutazioni di ", "Le combinazioni di "};
-  const auto index = static_cast<std::size_t>(calculation) - 1;
-  console::writeText(out, openings[index]);
+                                             std::int16_t k, double result, const Calls& calls) {
+  console::writeText(out, resultOpening(calculation));
   calls.check();
   console::writeInteger(out, n);
   calls.check();
@@ -188,9 +203,8 @@ CALCOMB_IN_MENU_FRAME void writeResultPieces(console::TextStream& out, Calculati
   }
   calls.check();
   if (calculation == Calculation::combinations) {
-    calls.writeReal(out, w.quotient, 8, 0);
+    calls.writeReal(out, result, 8, 0);
   } else {
-    const double result = calculation == Calculation::permutations ? w.factorial : w.product;
     calls.writeReal(out, result, console::kNoWidth, console::kNoDecimals);
   }
   calls.check();

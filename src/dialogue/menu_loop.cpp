@@ -24,7 +24,8 @@ std::int16_t choice;
 std::int16_t exitAnswer;
 std::int16_t n;
 std::int16_t k;
-Workings workings;  // counter, product, factorial, quotient
+std::int16_t counter;
+Workings workings;  // product, factorial, quotient
 
 // What a calculation reads: N alone, or N and K.
 enum class Values { n, nAndK };
@@ -96,9 +97,9 @@ struct CheckIo {
 };
 
 // The result line, its pieces and its end.
-CALCOMB_IN_MENU_FRAME void writeResult(Calculation calculation) {
+CALCOMB_IN_MENU_FRAME void writeResult(Calculation calculation, double result) {
   TextStream& out = console::standardOutput();
-  writeResultPieces(out, calculation, n, k, workings, ResultCalls<CheckIo>{});
+  writeResultPieces(out, calculation, n, k, result, ResultCalls<CheckIo>{});
   console::writeLineEnd(out);
   ioCheck();
 }
@@ -118,23 +119,23 @@ CALCOMB_IN_MENU_FRAME void askValues(Calculation calculation) {
 // (calculations.h), the result line.
 CALCOMB_IN_MENU_FRAME void arrangements() {
   askValues(Calculation::arrangements);
-  computeArrangements(workings, n, k);
-  writeResult(Calculation::arrangements);
+  computeArrangements(workings, counter, n, k);
+  writeResult(Calculation::arrangements, workings.product);
 }
 CALCOMB_IN_MENU_FRAME void arrangementsWithRepetition() {
   askValues(Calculation::arrangementsWithRepetition);
-  computeArrangementsWithRepetition(workings, n, k);
-  writeResult(Calculation::arrangementsWithRepetition);
+  computeArrangementsWithRepetition(workings, counter, n, k);
+  writeResult(Calculation::arrangementsWithRepetition, workings.product);
 }
 CALCOMB_IN_MENU_FRAME void permutations() {
   askValues(Calculation::permutations);
-  computePermutations(workings, n);
-  writeResult(Calculation::permutations);
+  computePermutations(workings, counter, n);
+  writeResult(Calculation::permutations, workings.factorial);
 }
 CALCOMB_IN_MENU_FRAME void combinations() {
   askValues(Calculation::combinations);
-  computeCombinations(workings, n, k);
-  writeResult(Calculation::combinations);
+  computeCombinations(workings, counter, n, k);
+  writeResult(Calculation::combinations, workings.quotient);
 }
 
 }  // namespace

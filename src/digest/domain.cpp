@@ -48,6 +48,7 @@ struct Scratch {
   static constexpr std::int32_t kLongest = 32768;  // K = -32768 makes 32768 passes
 
   console::TextStream line;  // a stream that is never written out: the line's bytes stay in its buffer
+  std::int16_t counter;
   Workings workings;
   RealTexts reals;
   double trail[kLongest];  // the product after each step of the longest loop
@@ -137,7 +138,8 @@ struct DigestCalls {
 // The result line of the values in the workings, as the dialogue writes it.
 std::string_view writeLine(Scratch& s, Calculation calculation, std::int16_t n, std::int16_t k) {
   s.line.pending = 0;
-  dialogue::writeResultPieces(s.line, calculation, n, k, s.workings, DigestCalls{s.reals});
+  dialogue::writeResultPieces(s.line, calculation, n, k, dialogue::resultOf(calculation, s.workings),
+                              DigestCalls{s.reals});
   console::writeText(s.line, console::kLineEnd);
   CheckInMemory{}();
   return {reinterpret_cast<const char*>(s.line.buffer), s.line.pending};
@@ -157,11 +159,11 @@ bool hasPasses(Calculation calculation, std::int16_t k) {
 
 // A calculation whose loop has no passes, computed as the dialogue does.
 void computeWithoutPasses(Calculation calculation, std::int16_t n, std::int16_t k, Scratch& s) {
-  if (calculation == Calculation::arrangements) dialogue::computeArrangements(s.workings, n, k, loopOf(s, false));
+  if (calculation == Calculation::arrangements) dialogue::computeArrangements(s.workings, s.counter, n, k, loopOf(s, false));
   if (calculation == Calculation::arrangementsWithRepetition) {
-    dialogue::computeArrangementsWithRepetition(s.workings, n, k, loopOf(s, false));
+    dialogue::computeArrangementsWithRepetition(s.workings, s.counter, n, k, loopOf(s, false));
   }
-  if (calculation == Calculation::combinations) dialogue::computeCombinations(s.workings, n, k, loopOf(s, false));
+  if (calculation == Calculation::combinations) dialogue::computeCombinations(s.workings, s.counter, n, k, loopOf(s, false));
 }
 
 // The lines of calculations 1, 2 and 4 for each K. Each one's product is
@@ -174,9 +176,9 @@ template <typename Line>
 void linesOverK(Calculation calculation, std::int16_t n, Scratch& s, Line line) {
   Workings& w = s.workings;
   if (calculation == Calculation::arrangementsWithRepetition) {
-    dialogue::computeArrangementsWithRepetition(w, n, 32767, loopOf(s, true));
+    dialogue::computeArrangementsWithRepetition(w, s.counter, n, 32767, loopOf(s, true));
   } else {
-    dialogue::computeArrangements(w, n, -32768, loopOf(s, true));
+    dialogue::computeArrangements(w, s.counter, n, -32768, loopOf(s, true));
   }
   const std::int32_t longest = s.steps;
   for (std::int32_t at = -32768; at <= 32767; ++at) {
@@ -207,7 +209,7 @@ void linesOf(Calculation calculation, std::int16_t n, Scratch& s, Line line) {
     linesOverK(calculation, n, s, line);
     return;
   }
-  dialogue::computePermutations(s.workings, n, loopOf(s, false));
+  dialogue::computePermutations(s.workings, s.counter, n, loopOf(s, false));
   line(s.overflowed ? kOverflowLine : writeLine(s, calculation, n, 0));
 }
 
@@ -227,7 +229,7 @@ void prepareDomain() {
   for (std::int32_t at = -32768; at <= 32767; ++at) {
     const auto k = static_cast<std::int16_t>(at);
     if (!hasPasses(Calculation::combinations, k)) continue;
-    dialogue::computeCombinations(s->workings, 0, k, loopOf(*s, false));
+    dialogue::computeCombinations(s->workings, s->counter, 0, k, loopOf(*s, false));
     divisors.factorial[static_cast<std::uint16_t>(k)] = s->workings.factorial;
     divisors.overflows[static_cast<std::uint16_t>(k)] = s->overflowed;
   }
