@@ -83,3 +83,16 @@ if(EXISTS ${calcomb_xterm}/lib/xterm.mjs AND EXISTS ${calcomb_xterm_fit}/lib/add
 else()
   message(STATUS "calcomb: xterm.js, its fit addon or node not found, the web page left out (npm ci installs them)")
 endif()
+
+# The domain digest: the module, finished as the program is but for Asyncify
+# (it reads nothing), and its launcher, which runs it on every core in
+# Node's worker threads (web/domain_digest.mjs).
+set_target_properties(domain_digest PROPERTIES SUFFIX .wasm)
+target_link_options(domain_digest PRIVATE ${calcomb_wasm_link_options})
+add_custom_command(TARGET domain_digest POST_BUILD
+  COMMAND ${WASM_OPT} $<TARGET_FILE:domain_digest> -o $<TARGET_FILE:domain_digest> -O3 --debuginfo
+  COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tools/wasm-finish $<TARGET_FILE:domain_digest>
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/domain_digest.mjs
+          $<TARGET_FILE_DIR:domain_digest>/domain_digest.mjs
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/engine.mjs $<TARGET_FILE_DIR:domain_digest>
+  VERBATIM)

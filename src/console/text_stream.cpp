@@ -9,8 +9,6 @@ namespace {
 TextStream inputStream;
 TextStream outputStream;
 
-constexpr char kLineEnd[] = {'\r', '\n'};
-
 // Its count of bytes written lives in memory, which a routine that holds it
 // needs a frame for (in the module, on the program's own stack: bench/
 // README.md, "The shapes that the module's speed asks for"): inline in the
@@ -98,7 +96,7 @@ void writeInteger(TextStream& stream, std::int32_t value, std::int32_t width) {
 
 void writeLineEnd(TextStream& stream) {
   if (!readyForOutput(stream)) return;
-  append(stream, kLineEnd, sizeof kLineEnd);
+  append(stream, kLineEnd.data(), static_cast<std::uint32_t>(kLineEnd.size()));
   flush(stream);
 }
 

@@ -50,7 +50,10 @@ inline void writeText(TextStream& stream, std::string_view text, std::int32_t wi
   writeText(stream, text.data(), text.size(), width);
 }
 void writeInteger(TextStream& stream, std::int32_t value, std::int32_t width = 0);
-// Ends the line (CR LF) and writes the stream out.
+// What ends every line written.
+inline constexpr std::string_view kLineEnd{"\r\n", 2};
+
+// Ends the line (kLineEnd) and writes the stream out.
 void writeLineEnd(TextStream& stream);
 
 ShortText formatInteger(std::int32_t value);

@@ -1,26 +1,21 @@
 // The calculations are branches of this one routine, not routines of their
 // own: every error of the dialogue is detected in this frame, which is the
 // outermost one, so no report has a back-trace line. The helpers below are
-// forced inline for that reason, all but quietSteps, which raises nothing.
+// forced inline for that reason, those of calculations.h too, all but
+// quietSteps, which raises nothing.
 #include "dialogue/menu_loop.h"
 
-#include <cstddef>
 #include <cstdint>
 
-#include "console/format_real.h"
 #include "console/text_stream.h"
-#include "platform/extended.h"
-#include "platform/product_run.h"
+#include "dialogue/calculations.h"
 #include "runtime/termination.h"
-
-#define CALCOMB_IN_MENU_FRAME [[gnu::always_inline]] inline
 
 namespace dialogue {
 
 namespace {
 
 using console::TextStream;
-using platform::Extended;
 using runtime::ioCheck;
 
 // The dialogue's variables live for the whole run; each pass sets every one
@@ -30,21 +25,10 @@ std::int16_t exitAnswer;
 std::int16_t n;
 std::int16_t k;
 std::int16_t counter;
-double product;
-double factorial;
-double quotient;
-
-// A number read keeps its low 16 bits: 65537 is 1, 40000 is -25536.
-CALCOMB_IN_MENU_FRAME std::int16_t low16(std::int32_t value) {
-  return static_cast<std::int16_t>(value);
-}
+Workings workings;  // product, factorial, quotient
 
 // What a calculation reads: N alone, or N and K.
 enum class Values { n, nAndK };
-
-// How a result is written: the scientific layout of calculations 1 to 3, or
-// the whole number of combinations in a field of 8.
-enum class Layout { scientific, wholeNumber };
 
 // One output statement of a single text.
 CALCOMB_IN_MENU_FRAME void writeLine(const char* text) {
@@ -107,132 +91,51 @@ CALCOMB_IN_MENU_FRAME void readValues(Values values) {
   ioCheck();
 }
 
-// One of a calculation's products, value := factor * value at each pass of
-// its loop, the factor N - counter or K - counter (falling by 1), or N (by 0).
-struct Product {
-  double& value;
-  std::int32_t top;   // the factor at counter 0
-  std::int32_t fall;  // what the factor falls by as counter rises by 1
-
-  CALCOMB_IN_MENU_FRAME std::int32_t factorAt(std::int32_t count) const { return top - fall * count; }
-
-  // The product rounded to 64 bits, then stored as a double. A store that
-  // overflows traps right here, at this step.
-  CALCOMB_IN_MENU_FRAME void step(std::int32_t count) { value = Extended::productToDouble(factorAt(count), value); }
+// The check after each of the result line's calls, in the menu's frame.
+struct CheckIo {
+  CALCOMB_IN_MENU_FRAME void operator()() const { ioCheck(); }
 };
 
-CALCOMB_IN_MENU_FRAME Product falling(double& value, std::int32_t top) { return {value, top, 1}; }
-CALCOMB_IN_MENU_FRAME Product steady(double& value, std::int32_t factor) { return {value, factor, 0}; }
-
-// Up to `passes` passes from counter `from` on, each product's step in
-// turn, as far as the type's quiet runs take every step: how many passes,
-// the products' values after them. A routine of its own, since nothing in
-// it raises: the menu's routine is entered once, and a routine called again
-// is the one that runs as fast as the type lets it (bench/README.md, "The
-// shapes that the module's speed asks for").
-template <typename... Products>
-[[gnu::noinline]] std::int32_t quietSteps(std::int32_t from, std::int32_t passes, Products... products) {
-  platform::ProductRun runs[] = {{products.factorAt(from), products.fall, products.value}...};
-  const std::int32_t taken = Extended::productsQuietly(runs, passes);
-  std::size_t i = 0;
-  ((products.value = runs[i++].value), ...);
-  return taken;
-}
-
-// A calculation's counted loop: for counter from first to last, as 16-bit
-// values (none when first > last), each product's step in turn. The steps
-// that raise nothing are taken by quietSteps, any other here, in the menu's
-// frame. `counter` is the dialogue's loop counter and is kept here alone:
-// each step's factor comes from it, as in the formulas, and it is brought
-// up to the passes that quietSteps made, so that it stops at last.
-template <typename... Products>
-CALCOMB_IN_MENU_FRAME void multiplyForCounter(std::int16_t first, std::int16_t last, Products... products) {
-  if (first > last) return;
-  counter = first;
-  for (;;) {
-    const std::int32_t left = last - counter + 1;
-    const std::int32_t taken = quietSteps(counter, left, products...);
-    if (taken == left) {
-      counter = last;
-      return;
-    }
-    counter = static_cast<std::int16_t>(counter + taken);
-    (products.step(counter), ...);
-    if (counter == last) return;
-    ++counter;
-  }
-}
-
-// The result line: "<text>N elementi [di classe K] sono: <result>".
-CALCOMB_IN_MENU_FRAME void writeResult(const char* text, Values values, double result, Layout layout) {
+// The result line, its pieces and its end.
+CALCOMB_IN_MENU_FRAME void writeResult(Calculation calculation, double result) {
   TextStream& out = console::standardOutput();
-  console::writeText(out, text);
-  ioCheck();
-  console::writeInteger(out, n);
-  ioCheck();
-  if (values == Values::nAndK) {
-    console::writeText(out, " elementi di classe ");
-    ioCheck();
-    console::writeInteger(out, k);
-    ioCheck();
-    console::writeText(out, " sono: ");
-  } else {
-    console::writeText(out, " elementi sono: ");
-  }
-  ioCheck();
-  if (layout == Layout::wholeNumber) {
-    console::writeReal(out, Extended::fromDouble(result), 8, 0);
-  } else {
-    console::writeReal(out, Extended::fromDouble(result), console::kNoWidth, console::kNoDecimals);
-  }
-  ioCheck();
+  writeResultPieces(out, calculation, n, k, result, ResultCalls<CheckIo>{});
   console::writeLineEnd(out);
   ioCheck();
 }
 
-// The four calculations. Counted loops take their bound once, as a 16-bit
-// value: K - 1 for K = -32768 is 32767, 32768 passes.
+// A calculation's heading and prompts, then its values.
+CALCOMB_IN_MENU_FRAME void askValues(Calculation calculation) {
+  constexpr const char* titles[] = {"Calcolo delle disposizioni di N elementi di classe K",
+                                    "Calcolo delle disposizioni con ripetizione di N elementi di classe K",
+                                    "Calcolo delle permutazioni di N elementi",
+                                    "Calcolo delle combinazioni di N elementi di classe K"};
+  const Values values = calculation == Calculation::permutations ? Values::n : Values::nAndK;
+  writeHeading(titles[static_cast<int>(calculation) - 1], values);
+  readValues(values);
+}
 
-// N * (N - 1) * ... * (N - K + 1): for counter from 0 to K - 1,
-// product := (N - counter) * product.
+// The four calculations: the values asked for, the arithmetic
+// (calculations.h), the result line.
 CALCOMB_IN_MENU_FRAME void arrangements() {
-  writeHeading("Calcolo delle disposizioni di N elementi di classe K", Values::nAndK);
-  readValues(Values::nAndK);
-  product = 1;
-  multiplyForCounter(0, low16(k - 1), falling(product, n));
-  writeResult("le disposizioni di ", Values::nAndK, product, Layout::scientific);
+  askValues(Calculation::arrangements);
+  computeArrangements(workings, counter, n, k);
+  writeResult(Calculation::arrangements, workings.product);
 }
-
-// N to the power K: for counter from 1 to K, product := N * product.
 CALCOMB_IN_MENU_FRAME void arrangementsWithRepetition() {
-  writeHeading("Calcolo delle disposizioni con ripetizione di N elementi di classe K", Values::nAndK);
-  readValues(Values::nAndK);
-  product = 1;
-  multiplyForCounter(1, k, steady(product, n));
-  writeResult("le disposizioni con ripetizione di ", Values::nAndK, product, Layout::scientific);
+  askValues(Calculation::arrangementsWithRepetition);
+  computeArrangementsWithRepetition(workings, counter, n, k);
+  writeResult(Calculation::arrangementsWithRepetition, workings.product);
 }
-
-// N!, 1 for N of 0 or 1, else for counter from 0 to N - 1,
-// factorial := (N - counter) * factorial.
 CALCOMB_IN_MENU_FRAME void permutations() {
-  writeHeading("Calcolo delle permutazioni di N elementi", Values::n);
-  readValues(Values::n);
-  factorial = 1;
-  if (n != 0 && n != 1) multiplyForCounter(0, low16(n - 1), falling(factorial, n));
-  writeResult("le permutazioni di ", Values::n, factorial, Layout::scientific);
+  askValues(Calculation::permutations);
+  computePermutations(workings, counter, n);
+  writeResult(Calculation::permutations, workings.factorial);
 }
-
-// N * (N - 1) * ... * (N - K + 1) / K!: for counter from 0 to K - 1,
-// product := (N - counter) * product, then factorial := (K - counter) *
-// factorial; then their quotient.
 CALCOMB_IN_MENU_FRAME void combinations() {
-  writeHeading("Calcolo delle combinazioni di N elementi di classe K", Values::nAndK);
-  readValues(Values::nAndK);
-  product = 1;
-  factorial = 1;
-  multiplyForCounter(0, low16(k - 1), falling(product, n), falling(factorial, k));
-  quotient = (Extended::fromDouble(product) / Extended::fromDouble(factorial)).toDouble();
-  writeResult("Le combinazioni di ", Values::nAndK, quotient, Layout::wholeNumber);
+  askValues(Calculation::combinations);
+  computeCombinations(workings, counter, n, k);
+  writeResult(Calculation::combinations, workings.quotient);
 }
 
 }  // namespace

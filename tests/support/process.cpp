@@ -174,6 +174,11 @@ ChildResult runProgram(const ProcessSetup& setup) {
       case OutputKind::terminal:
         _exit(126);  // not offered here
     }
+    if (!setup.errorPath.empty()) {
+      int fd = open(setup.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, STDERR_FILENO);
+      close(fd);
+    }
     changeEnvironment(setup.environment);
     signal(SIGPIPE, SIG_DFL);  // as a shell would start it
     execProgram(setup.program, setup.arguments);

@@ -28,6 +28,7 @@ struct ProcessSetup {
   std::string inputPath;   // for InputKind::path
   OutputKind output = OutputKind::pipe;
   std::string outputPath;  // for OutputKind::path
+  std::string errorPath;   // where standard error goes; empty: the test's own
   // Changes to the inherited environment, in order: a variable set to its
   // value, or taken out where there is none.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
