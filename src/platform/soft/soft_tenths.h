@@ -23,8 +23,8 @@ namespace platform::soft::fast {
 // factors alone, and the factors change with s at three places only. So
 // three steps are one division by 125 and one look-up, where single steps
 // are three divisions in a row. Checked against one exact division after
-// another, at and around the three places, by
-// ExtendedDifferential.ChainOfTenthsIsOneDivisionAfterAnother.
+// another, at and around the three places, by the fast layer's check
+// ChainOfTenths (tests/platform/fast_layer_checks.h).
 namespace tenths {
 
 constexpr std::uint64_t factorOf(std::uint64_t s) { return s >= kLarge ? 4 : 8; }
@@ -192,9 +192,8 @@ CALCOMB_EXTENDED_OP void keepNear(Chain& chain, Bits limit, int ringSize, Keep k
 // than 4 (ringSize + 2): such rounds are only counted. (A step lowers it
 // by 4 one time in three at most, so long rings have some slack.) Checked
 // with rings of several sizes, starting exponents across that margin and
-// the steps that lower the exponent most, by ExtendedDifferential.
-// ChainOfTenthsKeepsWhatTheRingReads, which fails for a ring of one with a
-// margin 3 less.
+// the steps that lower the exponent most, by the fast layer's check
+// RingMargin, which fails for a ring of one with a margin 3 less.
 template <typename Keep>
 CALCOMB_EXTENDED_OP bool tenthsQuietly(Bits value, Bits limit, int ringSize, Keep keep, std::int32_t* count,
                                        std::uint16_t* flags) {
