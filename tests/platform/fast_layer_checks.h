@@ -239,10 +239,10 @@ inline void checkAddExactly(Tally& tally) {
 }
 inline void checkAdd(Tally& tally) {
   checkArithmetic(tally, Pairs::sums, Op::add, [](Bits a, Bits b, Bits* result, std::uint16_t* flags) {
-    return fast::add(a, b, false, result, flags);
+    return fast::addRounded(a, b, false, result, flags);
   }, 5);
   checkArithmetic(tally, Pairs::sums, Op::subtract, [](Bits a, Bits b, Bits* result, std::uint16_t* flags) {
-    return fast::add(a, b, true, result, flags);
+    return fast::addRounded(a, b, true, result, flags);
   }, 6);
 }
 // Both forms of the division by ten on every build: this processor's and
@@ -365,10 +365,26 @@ inline bool ringHoldsTheChain(Tally& tally, Bits value, Bits limit, int ringSize
   std::int32_t count = 0;
   std::uint16_t flags = 0;
   const auto keep = [&](int slot, Bits quotient) { ring[static_cast<std::size_t>(slot)] = quotient; };
-  if (!fast::tenthsQuietly(value, limit, ringSize, keep, &count, &flags)) return true;
-  ++tally.taken;
   std::uint16_t exactFlags = 0;
   const std::vector<Bits> exact = exactTenths(value, limit, &exactFlags);
+  // Through the type, which always answers: into a ring of the formatter's
+  // size, with the flags it records.
+  SoftExtended typeRing[18];
+  soft::statusFlags = 0;
+  const std::int32_t typeCount = SoftExtended::tenths(SoftExtended::fromBits(value.signExponent, value.significand),
+                                                      SoftExtended::fromBits(limit.signExponent, limit.significand),
+                                                      typeRing, 18);
+  bool typeSame = static_cast<std::size_t>(typeCount) == exact.size() && soft::statusFlags == exactFlags;
+  for (std::size_t n = exact.size() > 18 ? exact.size() - 18 : 0; typeSame && n < exact.size(); ++n) {
+    typeSame = sameBits({typeRing[n % 18].significand(), typeRing[n % 18].signExponent()}, exact[n]);
+  }
+  soft::statusFlags = 0;
+  if (!typeSame) {
+    tally.fail("the type's chain from " CALCOMB_BITS " above " CALCOMB_BITS ": %d quotients, exact %zu", hi(value),
+               lo(value), hi(limit), lo(limit), typeCount, exact.size());
+  }
+  if (!fast::tenthsQuietly(value, limit, ringSize, keep, &count, &flags)) return typeSame;
+  ++tally.taken;
   bool same = static_cast<std::size_t>(count) == exact.size() && flags == exactFlags;
   const auto size = static_cast<std::size_t>(ringSize);
   for (std::size_t n = exact.size() > size ? exact.size() - size : 0; same && n < exact.size(); ++n) {
@@ -378,7 +394,7 @@ inline bool ringHoldsTheChain(Tally& tally, Bits value, Bits limit, int ringSize
     tally.fail("ring of %d, from " CALCOMB_BITS " above " CALCOMB_BITS ": %d quotients flags %02X, exact %zu flags %02X",
                ringSize, hi(value), lo(value), hi(limit), lo(limit), count, flags, exact.size(), exactFlags);
   }
-  return same;
+  return same && typeSame;
 }
 
 inline const Bits kBelowOne = make(false, kBias - 1, 0xFFFFFFFFFFFFB7F1);  // 1 - 10^-15, the formatter's limit
@@ -403,7 +419,10 @@ inline void checkChainOfTenths(Tally& tally) {
       value = powerOfTen(1 + random.below(27));
       limit = random.coin() ? make(false, kBias, kJ) : kBelowOne;
     }
-    if (random.below(16) == 0) limit = make(false, 7 + random.below(3), kJ | random.next());  // where it declines
+    if (random.below(16) == 0) {  // the least limits, where it declines and where it just does not
+      limit = make(false, 4 + random.below(6), kJ | random.next());
+      value = make(false, soft::exponentOf(limit) + random.below(100), s | kJ);
+    }
     if (random.below(16) == 0) value = operand(random);
     ringHoldsTheChain(tally, value, limit, 1200);
     ringHoldsTheChain(tally, value, limit, 18);
@@ -416,7 +435,31 @@ inline void checkChainOfTenths(Tally& tally) {
 // from significands whose steps lower the exponent most (a step by 16 each
 // third step, from just above 2^63), or as much as from just below ten's or
 // the places where the factors change, and limits of both kinds.
+//
+// And chains whose one inexact division is their first, made in a round
+// that is only counted: from s, the significand nearest to 1.25 M, to M =
+// 5^n c (c odd, and no multiple of five), whose n tenths are exact and
+// reach the limit. The ring's first quotients are then exact, and so the
+// inexact flag must come from the counted round.
 inline void checkRingMargin(Tally& tally) {
+  struct FarInexact {
+    int fives;
+    std::uint64_t c;
+    int exponent;  // M's, unbiased
+    Bits limit;
+    int ringSize;
+  };
+  const FarInexact farInexact[] = {
+      {20, 100001, 22, make(false, kBias + 9, 0xC000000000000000), 1},  // from above 2^25 to 440 and below 768
+      {24, 163, 77, make(false, kBias - 1, 0xFFFFFFFFFFFFB7F1), 18},    // the formatter's: to 0.15...
+  };
+  for (const FarInexact& chain : farInexact) {
+    std::uint64_t m = chain.c;
+    for (int n = 0; n < chain.fives; ++n) m *= 5;
+    const auto s = static_cast<std::uint64_t>((5 * u128{m} + 2) / 4);  // below 2^64: m is below 1.2 * 2^63
+    ringHoldsTheChain(tally, make(false, kBias + chain.exponent + 3, s), chain.limit, chain.ringSize);
+  }
+
   namespace tenths = fast::tenths;
   const Bits limits[] = {kBelowOne, make(false, kBias + 9, 0xC000000000000000)};
   const std::uint64_t significands[] = {kJ, kJ + 1, 0x8312345678912345, tenths::kStretchStarts[1] - 1,
@@ -433,11 +476,12 @@ inline void checkRingMargin(Tally& tally) {
   }
 }
 
-// The digit step against the type's own steps on the bits: the digit
-// trunc(q - t) and the next tens trunc(q) * 10, with nothing raised. The
-// tens as the chain leaves them, ten times a tenth's whole part, and
-// around the step's edges: a digit at 2^31, tens above the quotient, and
-// quotients at 2^62 and 2^63.
+// The digit step, on the bits and through the type (which falls back on
+// its operations where the bits decline), against the exact routines: the
+// digit trunc(q - t) and the next tens trunc(q) * 10, with nothing raised
+// where the bits take it. The tens as the chain leaves them, ten times a
+// tenth's whole part, and around the step's edges: a digit at 2^31, tens
+// above the quotient, and quotients at 2^62 and 2^63.
 inline void checkDigit(Tally& tally) {
   Random random(14);
   const long pairs = pairsPerCheck();
@@ -453,28 +497,44 @@ inline void checkDigit(Tally& tally) {
       case 2: tens = whole + random.below(3) - 1; break;  // just above and below the quotient
       default: tens = random.next() >> random.below(64); break;
     }
-    std::uint64_t fastTens = tens;
-    std::int32_t digit;
-    const std::uint16_t word = controlWord(random);
-    if (!underWord(word, [&] { return fast::digitQuietly(q, &fastTens, &digit); })) continue;
-    ++tally.taken;
-    std::uint16_t flags = 0;
     Bits before;
     platform::extended_bits::fromWhole(tens, before.signExponent, before.significand);
+    const std::uint16_t word = random.below(4) == 0 ? controlWord(random) : kRunWord;
+    std::uint16_t flags = 0;
     Bits difference = soft::subtract(q, before, word, &flags);
     platform::extended_bits::truncate(difference.signExponent, difference.significand);
     const std::int32_t exact = soft::toInt32(difference, &flags);
     Bits next = q;
     platform::extended_bits::truncate(next.signExponent, next.significand);
     next = soft::multiply(next, kTen, word, &flags);
-    Bits fastNext;
-    platform::extended_bits::fromWhole(fastTens, fastNext.signExponent, fastNext.significand);
-    if (digit != exact || !sameBits(next, fastNext) || flags != 0) {
-      tally.fail("cw %04X digit of " CALCOMB_BITS " after %llu: fast %d, tens %llu; exact %d, tens " CALCOMB_BITS
-                 " flags %02X",
-                 word, hi(q), lo(q), static_cast<unsigned long long>(tens), digit,
-                 static_cast<unsigned long long>(fastTens), exact, hi(next), lo(next), flags);
+    // On the bits.
+    Bits fastNext = before;
+    std::int32_t digit;
+    if (underWord(word, [&] { return fast::digitQuietly(q, &fastNext, &digit); })) {
+      ++tally.taken;
+      if (digit != exact || !sameBits(next, fastNext) || flags != 0) {
+        tally.fail("cw %04X digit of " CALCOMB_BITS " after %llu: bits %d, tens " CALCOMB_BITS "; exact %d, tens "
+                   CALCOMB_BITS " flags %02X",
+                   word, hi(q), lo(q), static_cast<unsigned long long>(tens), digit, hi(fastNext), lo(fastNext), exact,
+                   hi(next), lo(next), flags);
+      }
     }
+    // Through the type, always an answer (under a word that masks what
+    // its operations raise).
+    if ((word & soft::kAllExceptions) != soft::kAllExceptions) continue;
+    SoftExtended typeTens = SoftExtended::fromBits(before.signExponent, before.significand);
+    soft::statusFlags = 0;
+    soft::controlWord = word;
+    const std::int32_t typeDigit = SoftExtended::digit(SoftExtended::fromBits(q.signExponent, q.significand), &typeTens);
+    soft::controlWord = kRunWord;
+    const Bits typeNext{typeTens.significand(), typeTens.signExponent()};
+    if (typeDigit != exact || !sameBits(next, typeNext) || soft::statusFlags != flags) {
+      tally.fail("cw %04X type's digit of " CALCOMB_BITS " after %llu: %d, tens " CALCOMB_BITS " flags %02X; exact %d, "
+                 "tens " CALCOMB_BITS " flags %02X",
+                 word, hi(q), lo(q), static_cast<unsigned long long>(tens), typeDigit, hi(typeNext), lo(typeNext),
+                 soft::statusFlags, exact, hi(next), lo(next), flags);
+    }
+    soft::statusFlags = 0;
   }
 }
 
