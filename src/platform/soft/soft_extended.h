@@ -109,7 +109,9 @@ class SoftExtended {
 
   // The formatter's chain of tenths (platform/extended.h): three divisions
   // at a time where soft_tenths.h takes the chain, else one division after
-  // another, out of line.
+  // another, out of line. Both checked against one exact division after
+  // another by the fast layer's check ChainOfTenths
+  // (tests/platform/fast_layer_checks.h).
   CALCOMB_EXTENDED_OP static std::int32_t tenths(SoftExtended value, SoftExtended limit, SoftExtended* ring,
                                                  int ringSize) {
     std::uint16_t flags = 0;
@@ -124,7 +126,8 @@ class SoftExtended {
 
   // The formatter's digit step (platform/extended.h): on the bits where
   // soft_tenths.h takes it, which raises nothing, else in the type's own
-  // operations, out of line.
+  // operations, out of line. Both checked against the exact routines by the
+  // fast layer's check Digit.
   CALCOMB_EXTENDED_OP static std::int32_t digit(SoftExtended quotient, SoftExtended* tens) {
     std::int32_t result;
     if (soft::fast::digitQuietly(quotient.bits_, &tens->bits_, &result)) return result;

@@ -4,8 +4,11 @@
 // exactly what the exact routines compute, and add kPrecision to *flags when
 // the result is inexact; each answers false where it does not apply, and the
 // exact routine takes over. The formatter's chain of tenths has its own in
-// soft_tenths.h, the dialogue's products theirs in soft_products.h. All are
-// checked against the x87, on operands that favour the edges, by
+// soft_tenths.h, the dialogue's products theirs in soft_products.h. Each is
+// checked against its exact routine, bits and flags, on every build with
+// the software type (the WebAssembly module's included) by the fast layer's
+// checks (tests/platform/fast_layer_checks.h, one per path, named below),
+// and against the x87, on operands that favour the edges, by
 // ExtendedDifferential.ArithmeticMatchesTheX87 and
 // ConversionsAndComparisonsMatchTheX87.
 #pragma once
@@ -191,10 +194,13 @@ CALCOMB_EXTENDED_OP bool addRounded(Bits a, Bits b, bool negate, Bits* result, s
 // those fractions times 2^128 are multiplied in exactly enough for the
 // rounding: the fraction of a fifth is 0, .2, .4, .6 or .8, never a tie, and
 // the error of the product stays below 2^-63 of a unit. So the fraction's
-// word is 0 or 1 exactly when the significand is a multiple of five and the
-// quotient exact, and at least a fifth of 2^64 otherwise. On the
-// significand alone: returns how far the exponent drops (3 or 4). Both forms
-// are checked against the x87 by ExtendedDifferential.ArithmeticMatchesTheX87.
+// word is 0 exactly when the significand is a multiple of five and the
+// quotient exact (the constants' excess, 0.2 s or 0.4 s, stays in the word
+// below), and at least a fifth of 2^64 otherwise. On the significand alone:
+// returns how far the exponent drops (3 or 4). Both forms are checked
+// against the exact quotient on every build by the fast layer's check
+// DivideByTen (tests/platform/fast_layer_checks.h), and against the x87 by
+// ExtendedDifferential.ArithmeticMatchesTheX87.
 CALCOMB_EXTENDED_OP int tenthByProducts(std::uint64_t significand, std::uint64_t* quotient, bool* inexact) {
   const bool large = significand >= kLarge;
   // 0.8 and 0.6 times 2^128, rounded up.
