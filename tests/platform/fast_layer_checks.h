@@ -493,7 +493,7 @@ inline void checkDigit(Tally& tally) {
     const std::uint64_t whole = power >= 0 && power < 64 ? q.significand >> (63 - power) : 0;
     switch (random.below(4)) {
       case 0: tens = whole / 10 * 10; break;  // the chain's: a digit from 0 to 9
-      case 1: tens = whole - (whole < 0x80000000 ? whole : 0x7FFFFFFF + random.below(3)); break;  // digits near 2^31
+      case 1: tens = whole - (whole < 0x80000000 ? whole : std::uint64_t{0x7FFFFFFF} + random.below(3)); break;  // digits near 2^31
       case 2: tens = whole + random.below(3) - 1; break;  // just above and below the quotient
       default: tens = random.next() >> random.below(64); break;
     }
