@@ -82,18 +82,17 @@ CALCOMB_EXTENDED_OP bool isTen(Bits b) { return b.signExponent == kBias + 3 && b
 // By ten exactly, the formatter's digit steps: the significand times 1.25 is
 // itself plus a quarter of itself, two bits below the last; when that carries
 // out of 64 bits, one more bit drops. The 66 bits, as high:low, are rounded
-// by roundNormal as any product is. Where a is normal and the caller has
+// by roundNormal as any product is, which declines a product that leaves
+// the normal range (the top binades'). Where a is normal and the caller has
 // seen nearestEven64. Checked against the exact product by the fast layer's
 // check MultiplyByTen (tests/platform/fast_layer_checks.h).
 CALCOMB_EXTENDED_OP bool multiplyByTen(Bits a, Bits* result, std::uint16_t* flags) {
-  const int exponent = exponentOf(a);
-  if (exponent > kMaxExponent - 6) return false;  // the result, even rounded up, stays finite
   std::uint64_t sum;
   const bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &sum);
   const std::uint64_t quarters = a.significand << 62;  // the two bits below sum's last, in low's top
   const std::uint64_t high = carry ? (kIntegerBit | sum >> 1) : sum;
   const std::uint64_t low = carry ? (sum << 63 | quarters >> 1) : quarters;
-  return roundNormal(signOf(a), exponent + 3 + static_cast<int>(carry), high, low, result, flags);
+  return roundNormal(signOf(a), exponentOf(a) + 3 + static_cast<int>(carry), high, low, result, flags);
 }
 
 CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
