@@ -541,11 +541,13 @@ inline void checkDigit(Tally& tally) {
 // A factor and a double significand (53 bits) whose exact product lies
 // near a tie for the store's rounding, but not on it: so near that the
 // first rounding, to 64 bits, makes it the tie, or within a few of its
-// units of that. The significand's low bits are solved for (the factor is
-// odd, so it has an inverse modulo 2^64).
+// units of that; now and then by the least amount, one unit of the exact
+// product. Factors up to 27 bits, one past the doubles' (whose error term
+// is exact only to 26). The significand's low bits are solved for (the
+// factor is odd, so it has an inverse modulo 2^64).
 inline void nearTie(Random& random, std::int32_t* factor, std::uint64_t* significand) {
   for (;;) {
-    const auto whole = static_cast<std::uint32_t>(random.next() >> (38 + random.below(13))) | 1 | (1u << 13);
+    const auto whole = static_cast<std::uint32_t>(random.next() >> (37 + random.below(14))) | 1 | (1u << 13);
     std::uint64_t inverse = whole;
     for (int i = 0; i < 5; ++i) inverse *= 2 - whole * inverse;
     std::uint64_t value = (random.next() >> 11) | (std::uint64_t{1} << 52);
@@ -559,7 +561,8 @@ inline void nearTie(Random& random, std::int32_t* factor, std::uint64_t* signifi
     const int dropped = droppedBits(value);
     const std::uint64_t mask = (std::uint64_t{1} << dropped) - 1;
     const int spread = dropped - 12 + random.below(5);  // to 2^4 times the first rounding's reach
-    const std::uint64_t offset = 1 + (random.next() & ((std::uint64_t{1} << (spread < dropped - 1 ? spread : dropped - 2)) - 1));
+    std::uint64_t offset = 1 + (random.next() & ((std::uint64_t{1} << (spread < dropped - 1 ? spread : dropped - 2)) - 1));
+    if (random.below(4) == 0) offset = 1 + random.below(2);
     const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     const std::uint64_t rest = random.coin() ? half + offset : half - offset;
     value = (value & ~mask) | ((rest * inverse) & mask);
@@ -654,7 +657,12 @@ inline void checkRuns(Tally& tally) {
       if (random.coin()) value = 0x3FF0000000000000;  // 1
       run = {static_cast<std::int16_t>(factor), random.below(3) == 0 ? 0 : 1, std::bit_cast<double>(value)};
     }
-    const std::int32_t steps = 1 + random.below(300);
+    std::int32_t steps = 1 + random.below(300);
+    if (random.below(8) == 0) {  // a run that reaches an end of the factors' 32 bits
+      const std::int32_t decrement = random.coin() ? 1 : -1 - random.below(3);
+      starts[0] = {decrement > 0 ? INT32_MIN + random.below(8) : INT32_MAX - random.below(8), decrement, 1};
+      steps = 1 + random.below(12);
+    }
     platform::ProductRun runs[2] = {starts[0], starts[1]};
     soft::statusFlags = 0;
     const std::int32_t taken = SoftExtended::productsQuietly(runs, steps);
@@ -666,7 +674,9 @@ inline void checkRuns(Tally& tally) {
     for (int r = 0; r < 2; ++r) {
       std::uint64_t value = std::bit_cast<std::uint64_t>(starts[r].value);
       for (std::int32_t step = 0; step < taken; ++step) {
-        value = exactStep(starts[r].factor - step * starts[r].decrement, value, &flags);
+        const std::int64_t factor = std::int64_t{starts[r].factor} - std::int64_t{step} * starts[r].decrement;
+        same = same && factor >= INT32_MIN && factor <= INT32_MAX;  // no step past the factors' end
+        value = exactStep(static_cast<std::int32_t>(factor), value, &flags);
       }
       same = same && value == std::bit_cast<std::uint64_t>(runs[r].value);
     }
