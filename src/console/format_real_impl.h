@@ -167,7 +167,9 @@ class Quotients {
   // quotients there were. A routine of its own, as the steps are: the
   // formatter's hottest loop.
   [[gnu::noinline]] std::int32_t collect(Extended magnitude, const Constants<Extended>& c) {
-    const std::int32_t count = Extended::tenths(magnitude, c.belowOne, ring_, kRingSize);
+    // A copy that stays in a register: the ring's stores could alias c.
+    const Extended belowOne = c.belowOne;
+    const std::int32_t count = Extended::tenths(magnitude, belowOne, ring_, kRingSize);
     latest_ = (count + kRingSize - 1) % kRingSize;
     return count;
   }
@@ -212,12 +214,13 @@ class Conversion {
     exponent_ = left - 1;
     // Copies that stay in registers: the digit text's bytes may alias members.
     std::int32_t toGo = digitsToGo_;
-    Extended tens = c_.zero();
+    typename Extended::Tens tens = Extended::firstTens();
     for (; left > 0 && toGo != 0; --left, --toGo) digits_.writeDigit(Extended::digit(quotients.next(), &tens));
     digitsToGo_ = toGo;
     if (toGo == 0 && left > 0) {
       digitsToGo_ = -1;
-      if ((quotients.next() - tens).truncated() > c_.belowFive) digits_.addOne(digits_.last());
+      const Extended next = quotients.next();
+      if ((next - Extended::tensValue(tens)).truncated() > c_.belowFive) digits_.addOne(digits_.last());
     }
   }
 

@@ -507,27 +507,33 @@ inline void checkDigit(Tally& tally) {
     Bits next = q;
     platform::extended_bits::truncate(next.signExponent, next.significand);
     next = soft::multiply(next, kTen, word, &flags);
-    // On the bits.
-    Bits fastNext = before;
+    // On the whole number.
+    std::uint64_t fastTens = tens;
     std::int32_t digit;
-    if (underWord(word, [&] { return fast::digitQuietly(q, &fastNext, &digit); })) {
+    if (underWord(word, [&] { return fast::digitQuietly(q, &fastTens, &digit); })) {
       ++tally.taken;
+      Bits fastNext;
+      platform::extended_bits::fromWhole(fastTens, fastNext.signExponent, fastNext.significand);
       if (digit != exact || !sameBits(next, fastNext) || flags != 0) {
-        tally.fail("cw %04X digit of " CALCOMB_BITS " after %llu: bits %d, tens " CALCOMB_BITS "; exact %d, tens "
-                   CALCOMB_BITS " flags %02X",
-                   word, hi(q), lo(q), static_cast<unsigned long long>(tens), digit, hi(fastNext), lo(fastNext), exact,
-                   hi(next), lo(next), flags);
+        tally.fail("cw %04X digit of " CALCOMB_BITS " after %llu: fast %d, tens %llu; exact %d, tens " CALCOMB_BITS
+                   " flags %02X",
+                   word, hi(q), lo(q), static_cast<unsigned long long>(tens), digit,
+                   static_cast<unsigned long long>(fastTens), exact, hi(next), lo(next), flags);
       }
     }
     // Through the type, always an answer (under a word that masks what
     // its operations raise).
     if ((word & soft::kAllExceptions) != soft::kAllExceptions) continue;
-    SoftExtended typeTens = SoftExtended::fromBits(before.signExponent, before.significand);
+    // The tens as a whole number, or now and then as the value that a step
+    // in the type's operations leaves where they do not fit 64 bits.
+    SoftExtended::Tens typeTens{tens, {}};
+    if (tens == SoftExtended::kWide || random.below(8) == 0) typeTens = {SoftExtended::kWide, before};
     soft::statusFlags = 0;
     soft::controlWord = word;
     const std::int32_t typeDigit = SoftExtended::digit(SoftExtended::fromBits(q.signExponent, q.significand), &typeTens);
     soft::controlWord = kRunWord;
-    const Bits typeNext{typeTens.significand(), typeTens.signExponent()};
+    const SoftExtended typeValue = SoftExtended::tensValue(typeTens);
+    const Bits typeNext{typeValue.significand(), typeValue.signExponent()};
     if (typeDigit != exact || !sameBits(next, typeNext) || soft::statusFlags != flags) {
       tally.fail("cw %04X type's digit of " CALCOMB_BITS " after %llu: %d, tens " CALCOMB_BITS " flags %02X; exact %d, "
                  "tens " CALCOMB_BITS " flags %02X",

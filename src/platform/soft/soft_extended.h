@@ -124,13 +124,31 @@ class SoftExtended {
     return count;
   }
 
-  // The formatter's digit step (platform/extended.h): on the bits where
-  // soft_tenths.h takes it, which raises nothing, else in the type's own
-  // operations, out of line. Both checked against the exact routines by the
-  // fast layer's check Digit.
-  CALCOMB_EXTENDED_OP static std::int32_t digit(SoftExtended quotient, SoftExtended* tens) {
+  // The tens of the formatter's digit step as this type carries them: a
+  // whole number in 64 bits, or, where a step in the type's operations left
+  // one that does not fit, kWide there and the value itself beside it. No
+  // tens is kWide (tens are multiples of ten), and digitQuietly declines it
+  // as any tens above the quotient.
+  static constexpr std::uint64_t kWide = ~std::uint64_t{0};
+  struct Tens {
+    std::uint64_t whole;
+    soft::Bits value;  // where whole is kWide
+  };
+  CALCOMB_EXTENDED_OP static Tens firstTens() { return {0, {}}; }
+  CALCOMB_EXTENDED_OP static SoftExtended tensValue(const Tens& tens) {
+    if (tens.whole == kWide) return SoftExtended(tens.value);
+    soft::Bits bits;
+    extended_bits::fromWhole(tens.whole, bits.signExponent, bits.significand);
+    return SoftExtended(bits);
+  }
+
+  // The formatter's digit step (platform/extended.h): on the whole number
+  // where soft_tenths.h takes it, which raises nothing, else in the type's
+  // own operations, out of line. Both checked against the exact routines by
+  // the fast layer's check Digit.
+  CALCOMB_EXTENDED_OP static std::int32_t digit(SoftExtended quotient, Tens* tens) {
     std::int32_t result;
-    if (soft::fast::digitQuietly(quotient.bits_, &tens->bits_, &result)) return result;
+    if (soft::fast::digitQuietly(quotient.bits_, &tens->whole, &result)) return result;
     return digitOutOfLine(quotient, tens);
   }
 
@@ -264,8 +282,12 @@ class SoftExtended {
                                                         int ringSize) {
     return extended_steps::tenths(value, limit, ring, ringSize);
   }
-  [[gnu::noinline]] static std::int32_t digitOutOfLine(SoftExtended quotient, SoftExtended* tens) {
-    return extended_steps::digit(quotient, tens);
+  [[gnu::noinline]] static std::int32_t digitOutOfLine(SoftExtended quotient, Tens* tens) {
+    SoftExtended value = tensValue(*tens);
+    const std::int32_t result = extended_steps::digit(quotient, &value);
+    std::uint64_t whole;
+    *tens = soft::fast::wholeOf(value.bits_, &whole) && whole != kWide ? Tens{whole, {}} : Tens{kWide, value.bits_};
+    return result;
   }
   CALCOMB_EXTENDED_OP SoftExtended outOfLine(Operation operation, SoftExtended other) const {
     std::uint16_t flags = 0;

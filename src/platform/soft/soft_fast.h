@@ -41,7 +41,10 @@ CALCOMB_EXTENDED_OP std::uint16_t inexactIf(bool inexact) {
 // up: *exponent is one more. The bits that drop tell whether it is inexact.
 CALCOMB_EXTENDED_OP std::uint64_t roundTo64(std::uint64_t high, std::uint64_t low, int* exponent) {
   constexpr std::uint64_t kTie = std::uint64_t{1} << 63;  // half a unit of high, in low
-  if ((low > kTie || (low == kTie && (high & 1) != 0)) && ++high == 0) {
+  // In bits, not branches: which way a product or a sum rounds cannot be
+  // predicted (the formatter's products by ten take this every digit).
+  high += static_cast<std::uint64_t>((low > kTie) | ((low == kTie) & ((high & 1) != 0)));
+  if (high == 0) [[unlikely]] {
     high = kIntegerBit;
     ++*exponent;
   }
@@ -82,17 +85,23 @@ CALCOMB_EXTENDED_OP bool isTen(Bits b) { return b.signExponent == kBias + 3 && b
 // By ten exactly, the formatter's digit steps: the significand times 1.25 is
 // itself plus a quarter of itself, two bits below the last; when that carries
 // out of 64 bits, one more bit drops. The 66 bits, as high:low, are rounded
-// by roundNormal as any product is, which declines a product that leaves
-// the normal range (the top binades'). Where a is normal and the caller has
-// seen nearestEven64. Checked against the exact product by the fast layer's
-// check MultiplyByTen (tests/platform/fast_layer_checks.h).
+// by roundTo64 as any product is. No branch but the rare carry of the
+// rounding: which case a step is in cannot be predicted. Where a is normal
+// and the caller has seen nearestEven64. Checked against the exact product
+// by the fast layer's check MultiplyByTen (tests/platform/fast_layer_checks.h).
 CALCOMB_EXTENDED_OP bool multiplyByTen(Bits a, Bits* result, std::uint16_t* flags) {
+  int exponent = exponentOf(a);
+  if (exponent > kMaxExponent - 6) return false;  // the result, even rounded up, stays finite
   std::uint64_t sum;
   const bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &sum);
   const std::uint64_t quarters = a.significand << 62;  // the two bits below sum's last, in low's top
   const std::uint64_t high = carry ? (kIntegerBit | sum >> 1) : sum;
   const std::uint64_t low = carry ? (sum << 63 | quarters >> 1) : quarters;
-  return roundNormal(signOf(a), exponentOf(a) + 3 + static_cast<int>(carry), high, low, result, flags);
+  exponent += 3 + static_cast<int>(carry);
+  const std::uint64_t rounded = roundTo64(high, low, &exponent);
+  *result = pack(signOf(a), exponent, rounded);
+  *flags |= inexactIf(low != 0);
+  return true;
 }
 
 CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result, std::uint16_t* flags) {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "platform/extended_bits.h"
 #include "platform/extended_op.h"
 #include "platform/soft/soft_bits.h"
 #include "platform/soft/soft_fast.h"
@@ -212,24 +211,36 @@ CALCOMB_EXTENDED_OP bool tenthsQuietly(Bits value, Bits limit, int ringSize, Kee
 }
 
 // The formatter's digit step on one of its tenths q and the tens before it,
-// t = 10 trunc(q'), a whole number (+0 at first): trunc(q - t) as a 32-bit
-// integer, and t := 10 trunc(q), where q is below 2^63 and not below t, and
-// t below 2^64. On the bits: t's whole number in 64 bits, the step in
-// integers, and 10 trunc(q) back to the format. Then q - t is exact and so
-// is every step: nothing is raised. Under the run's rounding only: under
-// another precision the difference itself would be rounded. Checked
-// against the type's own operations by the fast layer's check Digit
+// t = 10 trunc(q'), kept as a whole number of 64 bits (0 at first):
+// trunc(q - t) as a 32-bit integer, and t := 10 trunc(q), where q is below
+// 2^63 and not below t. Then q - t is exact and so is every step: nothing
+// is raised. Under the run's rounding only: under another precision the
+// difference itself would be rounded. Checked against the type's own
+// operations by the fast layer's check Digit
 // (tests/platform/fast_layer_checks.h).
-CALCOMB_EXTENDED_OP bool digitQuietly(Bits quotient, Bits* tens, std::int32_t* digit) {
-  if (!nearestEven64() || signOf(quotient) || !isNormal(quotient) || signOf(*tens)) return false;
+CALCOMB_EXTENDED_OP bool digitQuietly(Bits quotient, std::uint64_t* tens, std::int32_t* digit) {
+  if (!nearestEven64() || signOf(quotient) || !isNormal(quotient)) return false;
   const int power = exponentOf(quotient) - kBias;  // q in [2^power, 2^(power + 1))
-  const int tensPower = exponentOf(*tens) - kBias;
-  if (power > 62 || (!isZero(*tens) && (!isNormal(*tens) || tensPower < 0 || tensPower > 63))) return false;
+  if (power > 62) return false;
   const std::uint64_t whole = power >= 0 ? quotient.significand >> (63 - power) : 0;
-  const std::uint64_t before = isZero(*tens) ? 0 : tens->significand >> (63 - tensPower);
+  const std::uint64_t before = *tens;
   if (whole < before || whole - before > 0x7FFFFFFF || whole > (~std::uint64_t{0}) / 10) return false;
   *digit = static_cast<std::int32_t>(whole - before);
-  extended_bits::fromWhole(whole * 10, tens->signExponent, tens->significand);
+  *tens = whole * 10;
+  return true;
+}
+
+// A value that is +0 or a whole number below 2^64, as that number; false
+// for any other.
+CALCOMB_EXTENDED_OP bool wholeOf(Bits value, std::uint64_t* whole) {
+  if (isZero(value) && !signOf(value)) {
+    *whole = 0;
+    return true;
+  }
+  const int power = exponentOf(value) - kBias;
+  if (signOf(value) || !isNormal(value) || power < 0 || power > 63) return false;
+  if (power < 63 && (value.significand << (power + 1)) != 0) return false;  // a fraction
+  *whole = value.significand >> (63 - power);
   return true;
 }
 

@@ -91,6 +91,9 @@ class X87Extended {
                                                  int ringSize) {
     return extended_steps::tenths(value, limit, ring, ringSize);
   }
+  using Tens = X87Extended;
+  CALCOMB_EXTENDED_OP static X87Extended firstTens() { return fromInt32(0); }
+  CALCOMB_EXTENDED_OP static X87Extended tensValue(X87Extended tens) { return tens; }
   CALCOMB_EXTENDED_OP static std::int32_t digit(X87Extended quotient, X87Extended* tens) {
     return extended_steps::digit(quotient, tens);
   }
