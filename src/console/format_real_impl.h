@@ -209,9 +209,15 @@ class Conversion {
   // rounds up) and no fraction digit follows.
   CALCOMB_OUT_OF_LINE void writeIntegerDigits() {
     Quotients<Extended> quotients;
-    std::int32_t left = quotients.collect(rest_, c_);
-    if (left == 0) return;
-    exponent_ = left - 1;
+    const std::int32_t count = quotients.collect(rest_, c_);
+    if (count == 0) return;
+    exponent_ = count - 1;
+    writeDigitsOf(quotients, count);
+  }
+
+  // writeIntegerDigits's digits, from the latest of `left` quotients: a
+  // routine of its own, which keeps the x87's registers for the loop.
+  CALCOMB_OUT_OF_LINE void writeDigitsOf(Quotients<Extended>& quotients, std::int32_t left) {
     // Copies that stay in registers: the digit text's bytes may alias members.
     std::int32_t toGo = digitsToGo_;
     typename Extended::Tens tens = Extended::firstTens();
