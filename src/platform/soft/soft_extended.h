@@ -149,7 +149,11 @@ class SoftExtended {
   CALCOMB_EXTENDED_OP static std::int32_t digit(SoftExtended quotient, Tens* tens) {
     std::int32_t result;
     if (soft::fast::digitQuietly(quotient.bits_, &tens->whole, &result)) return result;
-    return digitOutOfLine(quotient, tens);
+    // By value both ways: the caller's tens never has its address taken,
+    // and stays in registers.
+    const DigitStep step = digitOutOfLine(quotient, *tens);
+    *tens = step.tens;
+    return step.digit;
   }
 
   // A sum inline where addExactly takes it (a zero, the formatter's steps)
@@ -282,12 +286,16 @@ class SoftExtended {
                                                         int ringSize) {
     return extended_steps::tenths(value, limit, ring, ringSize);
   }
-  [[gnu::noinline]] static std::int32_t digitOutOfLine(SoftExtended quotient, Tens* tens) {
-    SoftExtended value = tensValue(*tens);
-    const std::int32_t result = extended_steps::digit(quotient, &value);
+  struct DigitStep {
+    std::int32_t digit;
+    Tens tens;
+  };
+  [[gnu::noinline]] static DigitStep digitOutOfLine(SoftExtended quotient, Tens tens) {
+    SoftExtended value = tensValue(tens);
+    const std::int32_t digit = extended_steps::digit(quotient, &value);
     std::uint64_t whole;
-    *tens = soft::fast::wholeOf(value.bits_, &whole) && whole != kWide ? Tens{whole, {}} : Tens{kWide, value.bits_};
-    return result;
+    if (soft::fast::wholeOf(value.bits_, &whole) && whole != kWide) return {digit, {whole, {}}};
+    return {digit, {kWide, value.bits_}};
   }
   CALCOMB_EXTENDED_OP SoftExtended outOfLine(Operation operation, SoftExtended other) const {
     std::uint16_t flags = 0;
