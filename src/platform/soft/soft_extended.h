@@ -109,7 +109,9 @@ class SoftExtended {
 
   // The formatter's chain of tenths (platform/extended.h): three divisions
   // at a time where soft_tenths.h takes the chain, else one division after
-  // another, out of line. Both checked against one exact division after
+  // another. The second loop inline, not a call: a call here costs the
+  // first loop a twentieth of its speed (bench/README.md, "The fast layer
+  // proved on every build"). Both checked against one exact division after
   // another by the fast layer's check ChainOfTenths
   // (tests/platform/fast_layer_checks.h).
   CALCOMB_EXTENDED_OP static std::int32_t tenths(SoftExtended value, SoftExtended limit, SoftExtended* ring,
@@ -118,7 +120,7 @@ class SoftExtended {
     std::int32_t count;
     const auto keep = [ring](int slot, soft::Bits quotient) { ring[slot] = SoftExtended(quotient); };
     if (!soft::fast::tenthsQuietly(value.bits_, limit.bits_, ringSize, keep, &count, &flags)) {
-      return tenthsOutOfLine(value, limit, ring, ringSize);
+      return extended_steps::tenths(value, limit, ring, ringSize);
     }
     soft::record(flags);
     return count;
@@ -280,12 +282,8 @@ class SoftExtended {
                                                          std::uint16_t* flags) {
     return soft::toInt32({significand, signExponent}, flags);
   }
-  // The formatter's steps where the fast paths decline: the type's own
-  // operations raise what they raise.
-  [[gnu::noinline]] static std::int32_t tenthsOutOfLine(SoftExtended value, SoftExtended limit, SoftExtended* ring,
-                                                        int ringSize) {
-    return extended_steps::tenths(value, limit, ring, ringSize);
-  }
+  // The formatter's digit step where the fast path declines: the type's
+  // own operations raise what they raise.
   struct DigitStep {
     std::int32_t digit;
     Tens tens;
