@@ -96,3 +96,18 @@ add_custom_command(TARGET domain_digest POST_BUILD
           $<TARGET_FILE_DIR:domain_digest>/domain_digest.mjs
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/engine.mjs $<TARGET_FILE_DIR:domain_digest>
   VERBATIM)
+
+# The software type's fast layer against its exact routines, as compiled for
+# the module (tests/platform/fast_layer_main.cpp): a plain WASI program,
+# which tools/run-tests runs under Node through the same launcher. It raises
+# nothing, so its call sites need no finishing.
+add_executable(fast_layer_check ${PROJECT_SOURCE_DIR}/tests/platform/fast_layer_main.cpp)
+target_link_libraries(fast_layer_check PRIVATE calcomb_lib)
+target_include_directories(fast_layer_check PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+set_target_properties(fast_layer_check PROPERTIES SUFFIX .wasm)
+target_link_options(fast_layer_check PRIVATE ${calcomb_wasm_link_options})
+add_custom_command(TARGET fast_layer_check POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/launcher.mjs
+          $<TARGET_FILE_DIR:fast_layer_check>/fast_layer_check.mjs
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/engine.mjs $<TARGET_FILE_DIR:fast_layer_check>
+  VERBATIM)

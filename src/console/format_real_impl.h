@@ -2,10 +2,38 @@
 // of platform/extended.h: the program instantiates it with its own, the
 // tests with both implementations to compare them.
 //
-// It works digit by digit in extended arithmetic, and every digit
-// it prints, the last included, is the one these steps give, not the exact
-// decimal expansion: -544640779788161449984 prints as "-5.446407797881615E+020"
-// and 34734290649697.375 with 16 digits as " 3.473429064969737E+013".
+// It works digit by digit in extended arithmetic, every step one rounded
+// extended operation, and every digit it prints, the last included, is the
+// one these steps give, not the exact decimal expansion:
+// -544640779788161449984 prints as "-5.446407797881615E+020" and
+// 34734290649697.375 with 16 digits as " 3.473429064969737E+013".
+//
+// The conversion of a finite value v, p significant digits wanted (16, or
+// fewer for a narrow scientific field), f decimals (negative: scientific):
+//   1. a := |v|. The digit text is a sign slot, a carry slot holding "0",
+//      and the digits after them; e := 0.
+//   2. Tenths: q(0) = a, q(i + 1) = q(i) / 10, while q(i) > T1 = 1 - 10^-15;
+//      k of them, of which only the latest 18 are kept (a ring).
+//   3. Integer digits, from q(k - 1) up, while digits are wanted: the digit
+//      trunc(q(j) - t) with t = 10 trunc(q(j + 1)) (0 for the first); e :=
+//      k - 1. If the wanted digits run out with quotients left, the next
+//      one's digit decides alone: above T5 = 5 - 10^-15 it adds one to the
+//      last digit, and no fraction digit follows.
+//   4. Fraction: a := a - trunc(a) when a > T1; at most f digits to go.
+//   5. Below one (no integer digit, a not 0): a := 10 a while a < T01 =
+//      0.1 - 10^-15, one less e each time, and in the fixed layout one digit
+//      less to go; then e := e - 1.
+//   6. Fraction digits, n to go: a := a + 0.5 / 10^n where that is not
+//      more than a; a whole 1 in a carries into the last digit; then n
+//      times a := 10 (a - trunc(a)) and the digit trunc(a).
+//   7. A carry into the carry slot makes it the first digit and e one more;
+//      otherwise the slot goes. "-" goes into the sign slot for a negative
+//      v (a negative zero too).
+//   8. Layout: scientific when f < 0 or e > 35 ("d.ddd" and "E+eee"),
+//      otherwise fixed (the point after e + 1 digits, zeros to fill, f
+//      decimals kept); then blanks in front up to the field's width.
+// A digit of 10 (a quotient that rounded up to a whole ten) carries into the
+// digit before it, as does every carry in steps 3 and 6.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +41,6 @@
 #include "console/real_field.h"
 #include "console/short_text.h"
 #include "console/text_stream.h"
-#include "platform/extended_bits.h"
 
 namespace console::format_real_impl {
 
@@ -48,43 +75,46 @@ struct Constants {
   Extended belowFive = Extended::fromInt32(5) - epsilon();    // 11529215046068467454 * 2^-61
 };
 
-// The digit text: position 1 is the sign slot, 2 the carry slot, digits from 3.
+// The digit text: the sign slot, the carry slot, then the digits, at
+// 0-based indices.
 class DigitText {
  public:
+  static constexpr std::size_t kSignSlot = 0;   // a blank; "-" once a negative sign is applied
+  static constexpr std::size_t kCarrySlot = 1;  // "0" until a carry runs into it
+
   DigitText() { text_.append(" 0"); }
 
-  std::int32_t last() const { return last_; }
-  char at(std::int32_t position) const { return text_[index(position)]; }
+  // The index of the last digit written; the carry slot while there is none.
+  std::size_t last() const { return last_; }
+  bool noDigits() const { return last_ == kCarrySlot; }
   ShortText& text() { return text_; }
 
   // A "digit" of 10 (a quotient that rounded up) carries into the one before.
   void writeDigit(std::int32_t digit) {
     ++last_;
     auto character = static_cast<unsigned char>((48 + digit) & 0xFF);
-    if (static_cast<std::int32_t>(text_.size()) < last_) text_.push(' ');
-    text_[index(last_)] = static_cast<char>(character);
+    if (text_.size() <= last_) text_.push(' ');
+    text_[last_] = static_cast<char>(character);
     if (character > '9') {
-      text_[index(last_)] = static_cast<char>(character - 10);
+      text_[last_] = static_cast<char>(character - 10);
       addOne(last_ - 1);
     }
   }
 
-  // Stops at the carry slot at the latest, which starts as "0".
-  void addOne(std::int32_t position) {
-    while (position >= 1) {
-      char& c = text_[index(position)];
+  // Adds one at index, carrying to the left; the carry slot, which starts
+  // as "0", stops it at the latest.
+  void addOne(std::size_t index) {
+    for (std::size_t at = index + 1; at-- > 0;) {
+      char& c = text_[at];
       ++c;
       if (c <= '9') return;
       c = '0';
-      --position;
     }
   }
 
  private:
-  static std::size_t index(std::int32_t position) { return static_cast<std::size_t>(position - 1); }
-
   ShortText text_;
-  std::int32_t last_ = 2;
+  std::size_t last_ = kCarrySlot;
 };
 
 inline void appendExponent(ShortText& text, std::int32_t exponent) {
@@ -95,32 +125,30 @@ inline void appendExponent(ShortText& text, std::int32_t exponent) {
   text.append(digits.view());
 }
 
-// Inserts the decimal point and the zeros the fixed layout needs,
-// then keeps `decimals` digits behind the point (none: no point either).
+// The fixed layout of a text that holds the sign slot and the digits:
+// the sign slot goes for a positive value; the decimal point comes after
+// exponent + 1 digits, zeros appended to reach it and its decimals, or, for
+// a negative exponent, zeros put in front of the digits with the point
+// after the first; then `decimals` digits are kept behind the point (none:
+// no point either).
 inline void layOutFixed(ShortText& text, bool negative, std::int32_t exponent, std::int32_t decimals) {
-  // The 1-based position of the first digit: behind the sign, if any.
-  std::int32_t first = 3;
-  if (!negative) {
-    text.erase(0);
-    first = 2;
-  }
+  if (!negative) text.erase(DigitText::kSignSlot);
+  const std::int32_t first = negative ? 1 : 0;  // the first digit's index
+  const auto limited = [](std::int32_t zeros) {
+    return static_cast<std::size_t>(zeros) < kMostZerosAtOnce ? static_cast<std::size_t>(zeros) : kMostZerosAtOnce;
+  };
   if (exponent >= 0) {
-    auto length = static_cast<std::int32_t>(text.size());
-    if (length < first + exponent + decimals - 1) {
-      auto zeros = static_cast<std::size_t>(first + exponent + decimals - length);
-      text.insert(text.size(), zeros < kMostZerosAtOnce ? zeros : kMostZerosAtOnce, '0');
-    }
-    text.insert(static_cast<std::size_t>(first + exponent - 1), 1, '.');
+    const std::int32_t point = first + exponent + 1;  // the index the point goes to
+    const auto length = static_cast<std::int32_t>(text.size());
+    if (length < point + decimals) text.insert(text.size(), limited(point + decimals + 1 - length), '0');
+    text.insert(static_cast<std::size_t>(point), 1, '.');
   } else {
-    auto zeros = static_cast<std::size_t>(-exponent);
-    text.insert(static_cast<std::size_t>(first - 2), zeros < kMostZerosAtOnce ? zeros : kMostZerosAtOnce,
-                '0');
-    text.insert(static_cast<std::size_t>(first - 1), 1, '.');
+    text.insert(static_cast<std::size_t>(first), limited(-exponent), '0');
+    text.insert(static_cast<std::size_t>(first + 1), 1, '.');
   }
   std::size_t point = text.view().find('.');
   text.truncate(decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
 }
-
 
 template <typename Extended>
 ShortText specialValueText(Extended value) {
@@ -141,25 +169,10 @@ class Quotients {
   [[gnu::noinline]] std::int32_t collect(Extended magnitude, const Constants<Extended>& c) {
     // A copy that stays in a register: the ring's stores could alias c.
     const Extended belowOne = c.belowOne;
-    std::int32_t quotients;
-    if (Extended::tenthsQuietly(magnitude, belowOne, ring_, kRingSize, &quotients)) {
-      latest_ = (quotients + kRingSize - 1) % kRingSize;
-      return quotients;
-    }
-    const Extended ten = c.ten();
-    std::int32_t count = 0;
-    int slot = 0;  // count % kRingSize, kept without a division in this hot loop
-    for (Extended q = magnitude; q > belowOne; q = q / ten) {
-      ring_[slot] = q;
-      slot = slot + 1 == kRingSize ? 0 : slot + 1;
-      ++count;
-    }
-    latest_ = slot == 0 ? kRingSize - 1 : slot - 1;
+    const std::int32_t count = Extended::tenths(magnitude, belowOne, ring_, kRingSize);
+    latest_ = (count + kRingSize - 1) % kRingSize;
     return count;
   }
-
-  // The latest quotient not yet read, without reading it.
-  const Extended& latest() const { return ring_[latest_]; }
 
   // The latest quotient not yet read, then the one before it, and so on.
   const Extended& next() {
@@ -179,13 +192,6 @@ class Quotients {
 // wants it: bench/README.md, "The shapes that the module's speed asks for".
 #define CALCOMB_OUT_OF_LINE [[gnu::noinline]]
 
-// How far the integer digits have come: the quotients not yet read, and the
-// digits still wanted (never negative here).
-struct DigitCounts {
-  std::int32_t quotientsLeft;
-  std::int32_t toGo;
-};
-
 // One conversion of a finite magnitude into its digit text and decimal
 // exponent, in the steps of formatReal.
 template <typename Extended>
@@ -198,68 +204,30 @@ class Conversion {
 
   // The digits of the magnitude's integer part, from its tenths: the digit
   // of each is what it holds beyond ten times the whole part of the one
-  // after it. When the wanted digits run out first, the next quotient's
-  // digit rounds them (5 or more, with the tolerance, rounds up) and no
-  // fraction digit follows. The type's quiet step takes the digits where it
-  // can, the tens before each quotient carried as a whole number, in a loop
-  // with no call, so that what it carries stays in registers; the type's
-  // own steps take the rest, out of line (writeIntegerDigitsByType), with
-  // the tens as an extended value, which the rounding digit uses too.
+  // after it (the type's digit step). When the wanted digits run out first,
+  // the next quotient's digit rounds them (5 or more, with the tolerance,
+  // rounds up) and no fraction digit follows.
   CALCOMB_OUT_OF_LINE void writeIntegerDigits() {
     Quotients<Extended> quotients;
-    DigitCounts counts{quotients.collect(rest_, c_), digitsToGo_};
-    if (counts.quotientsLeft == 0) return;
-    exponent_ = counts.quotientsLeft - 1;
-    std::uint64_t wholeTens = 0;
-    const auto quietDigit = [&](const Extended& quotient, std::int32_t* digit) {
-      return Extended::digitQuietly(quotient, &wholeTens, digit);
-    };
-    const bool quietThroughout = writeDigitsWhile(quotients, counts, quietDigit);
-    Extended tens = wholeValue(wholeTens);
-    if (!quietThroughout) tens = writeIntegerDigitsByType(quotients, counts, tens);
-    digitsToGo_ = counts.toGo;
-    if (counts.toGo == 0 && counts.quotientsLeft > 0) {
+    const std::int32_t count = quotients.collect(rest_, c_);
+    if (count == 0) return;
+    exponent_ = count - 1;
+    writeDigitsOf(quotients, count);
+  }
+
+  // writeIntegerDigits's digits, from the latest of `left` quotients: a
+  // routine of its own, which keeps the x87's registers for the loop.
+  CALCOMB_OUT_OF_LINE void writeDigitsOf(Quotients<Extended>& quotients, std::int32_t left) {
+    // Copies that stay in registers: the digit text's bytes may alias members.
+    std::int32_t toGo = digitsToGo_;
+    typename Extended::Tens tens = Extended::firstTens();
+    for (; left > 0 && toGo != 0; --left, --toGo) digits_.writeDigit(Extended::digit(quotients.next(), &tens));
+    digitsToGo_ = toGo;
+    if (toGo == 0 && left > 0) {
       digitsToGo_ = -1;
-      if ((quotients.next() - tens).truncated() > c_.belowFive) digits_.addOne(digits_.last());
+      const Extended next = quotients.next();
+      if ((next - Extended::tensValue(tens)).truncated() > c_.belowFive) digits_.addOne(digits_.last());
     }
-  }
-
-  // writeIntegerDigits's digits from the next quotient on, each step in the
-  // type's own operations: all of them on the x87, none as a rule for the
-  // software type, whose quiet steps take them. Returns the tens before the
-  // next quotient.
-  CALCOMB_OUT_OF_LINE Extended writeIntegerDigitsByType(Quotients<Extended>& quotients, DigitCounts& counts,
-                                                         Extended tens) {
-    const Extended ten = c_.ten();
-    writeDigitsWhile(quotients, counts, [&](const Extended& quotient, std::int32_t* digit) {
-      *digit = (quotient - tens).truncated().toInt32();
-      tens = quotient.truncated() * ten;
-      return true;
-    });
-    return tens;
-  }
-
-  // The integer digits' loop: while quotients are left and digits wanted,
-  // the latest quotient's digit by digitOf(quotient, &digit), which may
-  // decline it (false) and so end the loop, that quotient still unread.
-  // Returns whether the loop ran to its end.
-  template <typename DigitOf>
-  [[gnu::always_inline]] bool writeDigitsWhile(Quotients<Extended>& quotients, DigitCounts& counts, DigitOf digitOf) {
-    // Copies that stay in registers: the digit text's bytes may alias counts.
-    std::int32_t left = counts.quotientsLeft;
-    std::int32_t toGo = counts.toGo;
-    bool ended = true;
-    for (; left > 0 && toGo != 0; --left, --toGo) {
-      std::int32_t digit;
-      if (!digitOf(quotients.latest(), &digit)) {
-        ended = false;
-        break;
-      }
-      quotients.next();
-      digits_.writeDigit(digit);
-    }
-    counts = {left, toGo};
-    return ended;
   }
 
   // Leaves the fraction of the magnitude (not of the last quotient), and
@@ -274,7 +242,7 @@ class Conversion {
   // inline, the work out of line (scaleBelowOne): whole numbers, the
   // dialogue's counts, never reach it.
   void scaleIfBelowOne() {
-    if (digits_.last() == 2 && rest_ != c_.zero()) scaleBelowOne();
+    if (digits_.noDigits() && rest_ != c_.zero()) scaleBelowOne();
   }
   CALCOMB_OUT_OF_LINE void scaleBelowOne() {
     // Copies that stay in registers: the digit text's bytes may alias any member.
@@ -323,26 +291,19 @@ class Conversion {
   // it the first digit and the exponent one more.
   CALCOMB_OUT_OF_LINE ShortText signAndDigits(bool negative) {
     ShortText text = digits_.text();
-    text.truncate(static_cast<std::size_t>(digits_.last()));
-    if (text[1] == '0') {
-      text.erase(1);
+    text.truncate(digits_.last() + 1);
+    if (text[DigitText::kCarrySlot] == '0') {
+      text.erase(DigitText::kCarrySlot);
     } else {
       ++exponent_;
     }
-    if (negative) text[0] = '-';
+    if (negative) text[DigitText::kSignSlot] = '-';
     return text;
   }
 
   std::int32_t exponent() const { return exponent_; }
 
  private:
-  static Extended wholeValue(std::uint64_t whole) {
-    std::uint16_t signExponent;
-    std::uint64_t significand;
-    platform::extended_bits::fromWhole(whole, signExponent, significand);
-    return Extended::fromBits(signExponent, significand);
-  }
-
   Constants<Extended> c_;
   Extended rest_;  // the magnitude, then its fraction as the digits are taken
   DigitText digits_;
@@ -380,7 +341,7 @@ ShortText formatFinite(Extended value, const Field& field) {
   ShortText text = conversion.signAndDigits(negative);
   const std::int32_t exponent = conversion.exponent();
   if (field.decimals < 0 || exponent > kScientificThreshold) {
-    text.insert(2, 1, '.');
+    text.insert(DigitText::kSignSlot + 2, 1, '.');  // after the first digit
     appendExponent(text, exponent);
   } else {
     layOutFixed(text, negative, exponent, field.decimals);

@@ -15,15 +15,20 @@
 //   overflow raises here), + - * /, < > <= >= (unordered raises invalid),
 //   == != (only a signalling NaN raises), productToDouble(factor, value),
 //   fromInt32(factor) * fromDouble(value) stored as a double in one (what it
-//   raises, it raises where it stands); and shortcuts that answer "not
-//   taken" (false, or no steps) where the caller must compute itself, and
-//   otherwise raise nothing: productsQuietly(runs, steps), runs of
-//   productToDouble's steps side by side (platform/product_run.h), as many
-//   steps of each as every one goes quietly; tenthsQuietly(value, limit,
-//   ring, ringSize, count), the chain value, value / 10, ... while above
-//   limit, kept in a ring; digitQuietly(quotient, tens, digit), with tens a
-//   whole number, trunc(quotient - tens) as an integer and tens :=
-//   trunc(quotient) * 10.
+//   raises, it raises where it stands); the formatter's two steps, which
+//   always give their answer, each type taking them as it best can:
+//   tenths(value, limit, ring, ringSize), the chain value, value / 10, ...,
+//   each divided from the one before, while above limit, the i-th kept in
+//   ring[i % ringSize], and their count; digit(quotient, &tens), with tens
+//   the tens before the quotient, a whole number, in the type's own Tens
+//   (firstTens() is 0, tensValue(tens) its value): trunc(quotient - tens)
+//   as an integer, and tens := trunc(quotient) * 10. And one shortcut that
+//   may decline, since a step
+//   that raises must raise in the frame of the routine that stands for it:
+//   productsQuietly(runs, steps), runs of productToDouble's steps side by
+//   side (platform/product_run.h), as many steps of each as every one goes
+//   raising nothing a masked inexact does not; the steps it leaves, the
+//   caller takes with productToDouble.
 // An exception that the control word leaves unmasked reaches the process's
 // exception filter with the processor's code, at the step that raised it.
 #pragma once

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/format_real.h"
+#include "console/format_real_impl.h"
 #include "platform/extended.h"
 
 namespace {
@@ -140,18 +141,24 @@ TEST(FormatReal, OtherWidthsAndDecimals) {
   }
 }
 
-// The thresholds are one extended subtraction each from these constants.
+// The formatter's thresholds, read from the formatter itself: each is one
+// extended subtraction of its epsilon, which is the extended value nearest
+// to 10^-15, from 1, its tenth (the value nearest to 0.1) and 5. A changed
+// constant, or a subtraction rounded otherwise, shows here.
 TEST(FormatReal, ThresholdsAreTheExactExtendedValues) {
-  const Extended epsilon = Extended::fromBits(0x3FCD, 0x901D7CF73AB0ACD9);
-  const Extended t1 = Extended::fromInt32(1) - epsilon;
-  const Extended t01 = Extended::fromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD) - epsilon;
-  const Extended t5 = Extended::fromInt32(5) - epsilon;
-  EXPECT_EQ(t1.significand(), 18446744073709533169u);  // * 2^-64
-  EXPECT_EQ(t1.biasedExponent(), 16383 - 1);
-  EXPECT_EQ(t01.significand(), 14757395258967493719u);  // * 2^-67
-  EXPECT_EQ(t01.biasedExponent(), 16383 - 4);
-  EXPECT_EQ(t5.significand(), 11529215046068467454u);  // * 2^-61
-  EXPECT_EQ(t5.biasedExponent(), 16383 + 2);
+  using Constants = console::format_real_impl::Constants<Extended>;
+  const Constants c;
+  const Extended epsilon = Constants::epsilon();
+  EXPECT_EQ(epsilon.significand(), 10384593717069655257u);  // * 2^-113
+  EXPECT_EQ(epsilon.biasedExponent(), 16383 - 50);
+  EXPECT_EQ(Constants::tenth().significand(), 14757395258967641293u);  // * 2^-67
+  EXPECT_EQ(Constants::tenth().biasedExponent(), 16383 - 4);
+  EXPECT_EQ(c.belowOne.significand(), 18446744073709533169u);  // * 2^-64
+  EXPECT_EQ(c.belowOne.biasedExponent(), 16383 - 1);
+  EXPECT_EQ(c.belowTenth.significand(), 14757395258967493719u);  // * 2^-67
+  EXPECT_EQ(c.belowTenth.biasedExponent(), 16383 - 4);
+  EXPECT_EQ(c.belowFive.significand(), 11529215046068467454u);  // * 2^-61
+  EXPECT_EQ(c.belowFive.biasedExponent(), 16383 + 2);
 }
 
 // Every finite double gives the 23-character scientific layout.

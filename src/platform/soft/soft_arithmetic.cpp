@@ -292,7 +292,11 @@ Bits divideByFivePowerOfTwo(const Unpacked& a, const Unpacked& b, bool sign, std
                             std::uint16_t* flags) {
   // b's significand is 5 * 2^61 (b is ten times a power of two), so the
   // quotient is a.significand / 5 scaled: a 64-bit division by a constant,
-  // and the remainder's fifths, whose binary expansion never ends.
+  // and the remainder's fifths, whose binary expansion never ends. Every
+  // division by ten comes here: checked against the x87 by
+  // ExtendedDifferential.ArithmeticMatchesTheX87 (a sixth of its products
+  // and quotients are by ten), and against both fast tenths by the fast
+  // layer's check DivideByTen (tests/platform/fast_layer_checks.h).
   std::uint64_t whole = a.significand / 5;
   std::uint64_t remainder = a.significand % 5;
   u128 quotient = (u128{whole} << 64) | (remainder * 0x3333333333333333);

@@ -53,6 +53,8 @@ CALCOMB_EXTENDED_OP constexpr bool isNormal(Bits b) {
 // word below the divisor), with the remainder, in 64-bit arithmetic alone: a
 // long division in 32-bit digits after normalizing the divisor, each digit
 // estimated from the divisor's top half and corrected at most twice.
+// Checked by SoftGolden.PortableWideDivisionIsExact, and through the exact
+// divide by ExtendedDifferential.ArithmeticMatchesTheX87.
 CALCOMB_EXTENDED_OP constexpr std::uint64_t divideWidePortable(u128 numerator, std::uint64_t divisor,
                                                               std::uint64_t* remainder) {
   auto high = static_cast<std::uint64_t>(numerator >> 64);
@@ -98,7 +100,8 @@ CALCOMB_EXTENDED_OP std::uint64_t divideWide(u128 numerator, std::uint64_t divis
 
 // The 128-bit product a * b: its high word, the low one in *low. In four
 // 32-bit products and 64-bit sums alone, for processors whose compilers
-// would otherwise call a 128-bit routine (WebAssembly's).
+// would otherwise call a 128-bit routine (WebAssembly's). Checked by
+// SoftGolden.PortableWideMultiplicationIsExact.
 CALCOMB_EXTENDED_OP constexpr std::uint64_t multiplyWidePortable(std::uint64_t a, std::uint64_t b,
                                                                 std::uint64_t* low) {
   const std::uint64_t lowLow = (a & kLow32) * (b & kLow32);

@@ -12,6 +12,7 @@
 
 #include "platform/extended_bits.h"
 #include "platform/extended_op.h"
+#include "platform/extended_steps.h"
 #include "platform/product_run.h"
 #include "platform/soft/soft_arithmetic.h"
 #include "platform/soft/soft_bits.h"
@@ -65,7 +66,7 @@ class SoftExtended {
       soft::record(flags);
       return whole;
     }
-    whole = exactToInt32(bits_.significand, bits_.signExponent, &flags);
+    whole = toInt32OutOfLine(bits_.significand, bits_.signExponent, &flags);
     soft::check(flags);
     return whole;
   }
@@ -76,7 +77,7 @@ class SoftExtended {
     if (soft::fast::toDouble(bits_, &bits, &flags)) {
       soft::record(flags);
     } else {
-      bits = exactToDouble(bits_.significand, bits_.signExponent, &flags);
+      bits = toDoubleOutOfLine(bits_.significand, bits_.signExponent, &flags);
       soft::check(flags);
     }
     double result;
@@ -89,7 +90,7 @@ class SoftExtended {
   // Small where it stands, for the steps that productsQuietly leaves.
   CALCOMB_EXTENDED_OP static double productToDouble(std::int32_t factor, double value) {
     std::uint16_t flags = 0;
-    const std::uint64_t bits = exactProductToDouble(factor, value, &flags);
+    const std::uint64_t bits = productOutOfLine(factor, value, &flags);
     soft::check(flags);
     return std::bit_cast<double>(bits);
   }
@@ -106,49 +107,66 @@ class SoftExtended {
     return taken;
   }
 
-  // The formatter's chain of tenths, value, value / 10, value / 100, ...,
-  // each divided from the one before, while they exceed limit, each kept in
-  // ring[i % ringSize] as it comes: true, and their count in *count, where
-  // that raises nothing a masked inexact does not; false, and nothing done,
-  // where the caller must divide itself.
-  CALCOMB_EXTENDED_OP static bool tenthsQuietly(SoftExtended value, SoftExtended limit, SoftExtended* ring,
-                                                int ringSize, std::int32_t* count) {
+  // The formatter's chain of tenths (platform/extended.h): three divisions
+  // at a time where soft_tenths.h takes the chain, else one division after
+  // another. The second loop inline, not a call: a call here costs the
+  // first loop a twentieth of its speed (bench/README.md, "The fast layer
+  // proved on every build"). Both checked against one exact division after
+  // another by the fast layer's check ChainOfTenths
+  // (tests/platform/fast_layer_checks.h).
+  CALCOMB_EXTENDED_OP static std::int32_t tenths(SoftExtended value, SoftExtended limit, SoftExtended* ring,
+                                                 int ringSize) {
     std::uint16_t flags = 0;
+    std::int32_t count;
     const auto keep = [ring](int slot, soft::Bits quotient) { ring[slot] = SoftExtended(quotient); };
-    if (!soft::fast::tenthsQuietly(value.bits_, limit.bits_, ringSize, keep, count, &flags)) return false;
-    soft::record(flags);
-    return true;
-  }
-
-  // The formatter's digit step, the tens before as a whole number:
-  // trunc(quotient - tens) as an integer, and tens := trunc(quotient) * 10,
-  // where that raises nothing: true; false, and nothing done, where the
-  // caller must compute the step itself.
-  CALCOMB_EXTENDED_OP static bool digitQuietly(SoftExtended quotient, std::uint64_t* tens, std::int32_t* digit) {
-    return soft::fast::digitQuietly(quotient.bits_, tens, digit);
-  }
-
-  // Sums exact without a shift and products by ten, the formatter's steps,
-  // inline, and sums of two constants (the formatter's thresholds), which
-  // the compiler computes, leaving only the control word to read; any other
-  // sum, product or quotient in a routine of its own, which keeps the
-  // routines that compute small.
-  CALCOMB_EXTENDED_OP friend SoftExtended operator+(SoftExtended a, SoftExtended b) {
-    soft::Bits sum;
-    if (soft::fast::addExactly(a.bits_, b.bits_, false, &sum)) return SoftExtended(sum);
-    std::uint16_t flags = 0;
-    if (bothConstant(a, b) && soft::fast::add(a.bits_, b.bits_, false, &sum, &flags)) return fromFastPath(sum, flags);
-    return a.exact(added, b);
-  }
-  CALCOMB_EXTENDED_OP friend SoftExtended operator-(SoftExtended a, SoftExtended b) {
-    soft::Bits difference;
-    if (soft::fast::addExactly(a.bits_, b.bits_, true, &difference)) return SoftExtended(difference);
-    std::uint16_t flags = 0;
-    if (bothConstant(a, b) && soft::fast::add(a.bits_, b.bits_, true, &difference, &flags)) {
-      return fromFastPath(difference, flags);
+    if (!soft::fast::tenthsQuietly(value.bits_, limit.bits_, ringSize, keep, &count, &flags)) {
+      return extended_steps::tenths(value, limit, ring, ringSize);
     }
-    return a.exact(subtracted, b);
+    soft::record(flags);
+    return count;
   }
+
+  // The tens of the formatter's digit step as this type carries them: a
+  // whole number in 64 bits, or, where a step in the type's operations left
+  // one that does not fit, kWide there and the value itself beside it. No
+  // tens is kWide (tens are multiples of ten), and digitQuietly declines it
+  // as any tens above the quotient.
+  static constexpr std::uint64_t kWide = ~std::uint64_t{0};
+  struct Tens {
+    std::uint64_t whole;
+    soft::Bits value;  // where whole is kWide
+  };
+  CALCOMB_EXTENDED_OP static Tens firstTens() { return {0, {}}; }
+  CALCOMB_EXTENDED_OP static SoftExtended tensValue(const Tens& tens) {
+    if (tens.whole == kWide) return SoftExtended(tens.value);
+    soft::Bits bits;
+    extended_bits::fromWhole(tens.whole, bits.signExponent, bits.significand);
+    return SoftExtended(bits);
+  }
+
+  // The formatter's digit step (platform/extended.h): on the whole number
+  // where soft_tenths.h takes it, which raises nothing, else in the type's
+  // own operations, out of line. Both checked against the exact routines by
+  // the fast layer's check Digit.
+  CALCOMB_EXTENDED_OP static std::int32_t digit(SoftExtended quotient, Tens* tens) {
+    std::int32_t result;
+    if (soft::fast::digitQuietly(quotient.bits_, &tens->whole, &result)) return result;
+    // By value both ways: the caller's tens never has its address taken,
+    // and stays in registers.
+    const DigitStep step = digitOutOfLine(quotient, *tens);
+    *tens = step.tens;
+    return step.digit;
+  }
+
+  // A sum inline where addExactly takes it (a zero, the formatter's steps)
+  // and where both operands are constants (the formatter's thresholds,
+  // which the compiler then computes, leaving only the control word to
+  // read); a product by ten inline (the formatter's digits); anything else
+  // out of line, which keeps the routines that compute small. Each fast
+  // path is tried once: what the inline ones leave, the out-of-line
+  // routines take from the next one on.
+  CALCOMB_EXTENDED_OP friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return a.sum(b, false); }
+  CALCOMB_EXTENDED_OP friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return a.sum(b, true); }
   CALCOMB_EXTENDED_OP friend SoftExtended operator*(SoftExtended a, SoftExtended b) {
     std::uint16_t flags = 0;
     soft::Bits product;
@@ -159,9 +177,11 @@ class SoftExtended {
       // The fraction digits of a whole number: zero times ten, exact.
       if (soft::isZero(a.bits_)) return SoftExtended(soft::pack(soft::signOf(a.bits_), 0, 0));
     }
-    return a.exact(multiplied, b);
+    return a.outOfLine(multiplied, b);
   }
-  CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return a.exact(divided, b); }
+  CALCOMB_EXTENDED_OP friend SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    return a.outOfLine(divided, b);
+  }
 
   // Ordering comparisons signal on any NaN, as FCOMI does; equality only on
   // a signalling one, as FUCOMI does.
@@ -181,7 +201,9 @@ class SoftExtended {
  private:
   CALCOMB_EXTENDED_OP explicit SoftExtended(soft::Bits bits) : bits_(bits) {}
 
-  // Whether the compiler knows both operands' bits where this is inlined.
+  // Whether the compiler knows both operands' bits where this is inlined:
+  // the formatter's thresholds, whose values FormatReal.
+  // ThresholdsAreTheExactExtendedValues reads from the formatter itself.
   CALCOMB_EXTENDED_OP static bool bothConstant(SoftExtended a, SoftExtended b) {
     return __builtin_constant_p(a.bits_.significand) && __builtin_constant_p(a.bits_.signExponent) &&
            __builtin_constant_p(b.bits_.significand) && __builtin_constant_p(b.bits_.signExponent);
@@ -193,18 +215,29 @@ class SoftExtended {
     return SoftExtended(result);
   }
 
+  // this + other, or this - other with negate.
+  CALCOMB_EXTENDED_OP SoftExtended sum(SoftExtended other, bool negate) const {
+    soft::Bits result;
+    if (soft::fast::addExactly(bits_, other.bits_, negate, &result)) return SoftExtended(result);
+    if (!bothConstant(*this, other)) return outOfLine(negate ? subtracted : added, other);
+    std::uint16_t flags = 0;
+    if (soft::fast::addRounded(bits_, other.bits_, negate, &result, &flags)) return fromFastPath(result, flags);
+    return outOfLine(negate ? soft::subtract : soft::add, other);
+  }
+
   using Operation = soft::Bits (*)(soft::Bits, soft::Bits, std::uint16_t, std::uint16_t*);
 
-  // A sum, product or quotient by its fast path where there is one, else
-  // exactly: only computed, as the exact routines are.
+  // What the inline paths leave of a sum, product or quotient: the fast
+  // paths not tried inline where there are some, else the exact routine.
+  // They only compute, as the exact routines do.
   static soft::Bits added(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
     soft::Bits sum;
-    if (soft::fast::add(a, b, false, &sum, flags)) return sum;
+    if (soft::fast::addRounded(a, b, false, &sum, flags)) return sum;
     return soft::add(a, b, controlWord, flags);
   }
   static soft::Bits subtracted(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
     soft::Bits difference;
-    if (soft::fast::add(a, b, true, &difference, flags)) return difference;
+    if (soft::fast::addRounded(a, b, true, &difference, flags)) return difference;
     return soft::subtract(a, b, controlWord, flags);
   }
   static soft::Bits multiplied(soft::Bits a, soft::Bits b, std::uint16_t controlWord, std::uint16_t* flags) {
@@ -221,38 +254,51 @@ class SoftExtended {
     return soft::divide(a, b, controlWord, flags);
   }
 
-  // The exact routines, reached with the operands as plain values. A target
-  // that passes a structure by its address (WebAssembly) would otherwise
-  // keep the operands of every fast path in memory, ready for a call that
-  // seldom comes. They only compute: what they raise, the caller raises.
-  [[gnu::noinline]] static soft::Bits exactly(Operation operation, std::uint64_t aSignificand,
-                                              std::uint16_t aSignExponent, std::uint64_t bSignificand,
-                                              std::uint16_t bSignExponent, std::uint16_t* flags) {
+  // The routines out of line, each with the flags it raised handed back to
+  // be raised where the operation stands. They take the operands as plain
+  // values: a target that passes a structure by its address (WebAssembly)
+  // would otherwise keep the operands of every inline path in memory, ready
+  // for a call that seldom comes.
+  [[gnu::noinline]] static soft::Bits computeOutOfLine(Operation operation, std::uint64_t aSignificand,
+                                                       std::uint16_t aSignExponent, std::uint64_t bSignificand,
+                                                       std::uint16_t bSignExponent, std::uint16_t* flags) {
     return operation({aSignificand, aSignExponent}, {bSignificand, bSignExponent}, soft::controlWord, flags);
   }
-  [[gnu::noinline]] static std::uint64_t exactProductToDouble(std::int32_t factor, double value,
-                                                              std::uint16_t* flags) {
+  [[gnu::noinline]] static std::uint64_t productOutOfLine(std::int32_t factor, double value, std::uint16_t* flags) {
     const soft::Bits widened = soft::fromDouble(std::bit_cast<std::uint64_t>(value), flags);
     const soft::Bits product = multiplied(soft::fromInt32(factor), widened, soft::controlWord, flags);
     return soft::toDouble(product, soft::controlWord, flags);
   }
-  [[gnu::noinline]] static int exactCompare(std::uint64_t aSignificand, std::uint16_t aSignExponent,
-                                            std::uint64_t bSignificand, std::uint16_t bSignExponent,
-                                            bool signalOnQuiet, std::uint16_t* flags) {
+  [[gnu::noinline]] static int compareOutOfLine(std::uint64_t aSignificand, std::uint16_t aSignExponent,
+                                                std::uint64_t bSignificand, std::uint16_t bSignExponent,
+                                                bool signalOnQuiet, std::uint16_t* flags) {
     return soft::compare({aSignificand, aSignExponent}, {bSignificand, bSignExponent}, signalOnQuiet, flags);
   }
-  [[gnu::noinline]] static std::uint64_t exactToDouble(std::uint64_t significand, std::uint16_t signExponent,
-                                                       std::uint16_t* flags) {
+  [[gnu::noinline]] static std::uint64_t toDoubleOutOfLine(std::uint64_t significand, std::uint16_t signExponent,
+                                                           std::uint16_t* flags) {
     return soft::toDouble({significand, signExponent}, soft::controlWord, flags);
   }
-  [[gnu::noinline]] static std::int32_t exactToInt32(std::uint64_t significand, std::uint16_t signExponent,
-                                                     std::uint16_t* flags) {
+  [[gnu::noinline]] static std::int32_t toInt32OutOfLine(std::uint64_t significand, std::uint16_t signExponent,
+                                                         std::uint16_t* flags) {
     return soft::toInt32({significand, signExponent}, flags);
   }
-  CALCOMB_EXTENDED_OP SoftExtended exact(Operation operation, SoftExtended other) const {
+  // The formatter's digit step where the fast path declines: the type's
+  // own operations raise what they raise.
+  struct DigitStep {
+    std::int32_t digit;
+    Tens tens;
+  };
+  [[gnu::noinline]] static DigitStep digitOutOfLine(SoftExtended quotient, Tens tens) {
+    SoftExtended value = tensValue(tens);
+    const std::int32_t digit = extended_steps::digit(quotient, &value);
+    std::uint64_t whole;
+    if (soft::fast::wholeOf(value.bits_, &whole) && whole != kWide) return {digit, {whole, {}}};
+    return {digit, {kWide, value.bits_}};
+  }
+  CALCOMB_EXTENDED_OP SoftExtended outOfLine(Operation operation, SoftExtended other) const {
     std::uint16_t flags = 0;
-    soft::Bits result = exactly(operation, bits_.significand, bits_.signExponent, other.bits_.significand,
-                                other.bits_.signExponent, &flags);
+    soft::Bits result = computeOutOfLine(operation, bits_.significand, bits_.signExponent,
+                                         other.bits_.significand, other.bits_.signExponent, &flags);
     soft::check(flags);
     return SoftExtended(result);
   }
@@ -261,8 +307,8 @@ class SoftExtended {
     int order;
     if (soft::fast::compare(bits_, other.bits_, &order)) return order;
     std::uint16_t flags = 0;
-    order = exactCompare(bits_.significand, bits_.signExponent, other.bits_.significand, other.bits_.signExponent,
-                         signalOnQuiet, &flags);
+    order = compareOutOfLine(bits_.significand, bits_.signExponent, other.bits_.significand,
+                             other.bits_.signExponent, signalOnQuiet, &flags);
     soft::check(flags);
     return order;
   }

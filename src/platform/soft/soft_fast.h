@@ -4,8 +4,11 @@
 // exactly what the exact routines compute, and add kPrecision to *flags when
 // the result is inexact; each answers false where it does not apply, and the
 // exact routine takes over. The formatter's chain of tenths has its own in
-// soft_tenths.h, the dialogue's products theirs in soft_products.h. All are
-// checked against the x87, on operands that favour the edges, by
+// soft_tenths.h, the dialogue's products theirs in soft_products.h. Each is
+// checked against its exact routine, bits and flags, on every build with
+// the software type (the WebAssembly module's included) by the fast layer's
+// checks (tests/platform/fast_layer_checks.h, one per path, named below),
+// and against the x87, on operands that favour the edges, by
 // ExtendedDifferential.ArithmeticMatchesTheX87 and
 // ConversionsAndComparisonsMatchTheX87.
 #pragma once
@@ -38,7 +41,10 @@ CALCOMB_EXTENDED_OP std::uint16_t inexactIf(bool inexact) {
 // up: *exponent is one more. The bits that drop tell whether it is inexact.
 CALCOMB_EXTENDED_OP std::uint64_t roundTo64(std::uint64_t high, std::uint64_t low, int* exponent) {
   constexpr std::uint64_t kTie = std::uint64_t{1} << 63;  // half a unit of high, in low
-  if ((low > kTie || (low == kTie && (high & 1) != 0)) && ++high == 0) {
+  // In bits, not branches: which way a product or a sum rounds cannot be
+  // predicted (the formatter's products by ten take this every digit).
+  high += static_cast<std::uint64_t>((low > kTie) | ((low == kTie) & ((high & 1) != 0)));
+  if (high == 0) [[unlikely]] {
     high = kIntegerBit;
     ++*exponent;
   }
@@ -78,32 +84,28 @@ CALCOMB_EXTENDED_OP bool isTen(Bits b) { return b.signExponent == kBias + 3 && b
 
 // By ten exactly, the formatter's digit steps: the significand times 1.25 is
 // itself plus a quarter of itself, two bits below the last; when that carries
-// out of 64 bits, one more bit drops. No branch but the rare carry of the
-// rounding: which case a step is in cannot be predicted. Checked against the
-// x87 by ExtendedDifferential.ArithmeticMatchesTheX87.
+// out of 64 bits, one more bit drops. The 66 bits, as high:low, are rounded
+// by roundTo64 as any product is. No branch but the rare carry of the
+// rounding: which case a step is in cannot be predicted. Where a is normal
+// and the caller has seen nearestEven64. Checked against the exact product
+// by the fast layer's check MultiplyByTen (tests/platform/fast_layer_checks.h).
 CALCOMB_EXTENDED_OP bool multiplyByTen(Bits a, Bits* result, std::uint16_t* flags) {
   int exponent = exponentOf(a);
   if (exponent > kMaxExponent - 6) return false;  // the result, even rounded up, stays finite
   std::uint64_t sum;
   const bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &sum);
-  const std::uint64_t quarters = a.significand & 3;
-  std::uint64_t significand = carry ? (kIntegerBit | sum >> 1) : sum;
-  const std::uint64_t roundBit = carry ? (sum & 1) : (quarters >> 1);
-  const std::uint64_t sticky = carry ? (quarters != 0) : (quarters & 1);
-  significand += roundBit & (sticky | (significand & 1));
-  exponent += 3 + carry;
-  if (significand == 0) [[unlikely]] {
-    significand = kIntegerBit;
-    ++exponent;
-  }
-  *result = {significand, static_cast<std::uint16_t>((a.signExponent & kSignBit) | exponent)};
-  *flags |= inexactIf((quarters | (sum & carry)) != 0);  // the bits that dropped
+  const std::uint64_t quarters = a.significand << 62;  // the two bits below sum's last, in low's top
+  const std::uint64_t high = carry ? (kIntegerBit | sum >> 1) : sum;
+  const std::uint64_t low = carry ? (sum << 63 | quarters >> 1) : quarters;
+  exponent += 3 + static_cast<int>(carry);
+  const std::uint64_t rounded = roundTo64(high, low, &exponent);
+  *result = pack(signOf(a), exponent, rounded);
+  *flags |= inexactIf(low != 0);
   return true;
 }
 
 CALCOMB_EXTENDED_OP bool multiply(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
   if (!nearestEven64()) return false;
-  if (isTen(b) && isNormal(a)) return multiplyByTen(a, result, flags);
   if ((isZero(a) && isNormal(b)) || (isNormal(a) && isZero(b))) {
     *result = pack(signOf(a) != signOf(b), 0, 0);
     return true;
@@ -150,10 +152,11 @@ CALCOMB_EXTENDED_OP bool addExactly(Bits a, Bits b, bool negate, Bits* result) {
   return true;
 }
 
-// a + b, or a - b with negate: the cases above, and any other exact in 128
-// bits, when the exponents are less than 64 apart.
-CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uint16_t* flags) {
-  if (addExactly(a, b, negate, result)) return true;
+// a + b, or a - b with negate, for the sums that addExactly leaves: any
+// whose exact result fits 128 bits, when the exponents are less than 64
+// apart. The type tries addExactly inline first and this out of line, each
+// once.
+CALCOMB_EXTENDED_OP bool addRounded(Bits a, Bits b, bool negate, Bits* result, std::uint16_t* flags) {
   if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
   if (negate) b = negated(b);
   if (exponentOf(a) < exponentOf(b) || (exponentOf(a) == exponentOf(b) && a.significand < b.significand)) {
@@ -199,10 +202,13 @@ CALCOMB_EXTENDED_OP bool add(Bits a, Bits b, bool negate, Bits* result, std::uin
 // those fractions times 2^128 are multiplied in exactly enough for the
 // rounding: the fraction of a fifth is 0, .2, .4, .6 or .8, never a tie, and
 // the error of the product stays below 2^-63 of a unit. So the fraction's
-// word is 0 or 1 exactly when the significand is a multiple of five and the
-// quotient exact, and at least a fifth of 2^64 otherwise. On the
-// significand alone: returns how far the exponent drops (3 or 4). Both forms
-// are checked against the x87 by ExtendedDifferential.ArithmeticMatchesTheX87.
+// word is 0 exactly when the significand is a multiple of five and the
+// quotient exact (the constants' excess, 0.2 s or 0.4 s, stays in the word
+// below), and at least a fifth of 2^64 otherwise. On the significand alone:
+// returns how far the exponent drops (3 or 4). Both forms are checked
+// against the exact quotient on every build by the fast layer's check
+// DivideByTen (tests/platform/fast_layer_checks.h), and against the x87 by
+// ExtendedDifferential.ArithmeticMatchesTheX87.
 CALCOMB_EXTENDED_OP int tenthByProducts(std::uint64_t significand, std::uint64_t* quotient, bool* inexact) {
   const bool large = significand >= kLarge;
   // 0.8 and 0.6 times 2^128, rounded up.
@@ -266,25 +272,26 @@ CALCOMB_EXTENDED_OP bool divideByTen(Bits a, Bits b, Bits* result, std::uint16_t
 }
 
 // Normal by normal, to a normal quotient: one long-division step gives the
-// 64-bit quotient, and its remainder the rounding (the next bit: twice the
-// remainder against the divisor; anything after it: what remains).
+// 64-bit quotient, and its remainder what lies below it for roundNormal:
+// the next bit (twice the remainder against the divisor) in low's top bit,
+// anything after it in its lowest. That is never a tie, the next bit alone:
+// it would make a * 2^s = (q + 1/2) b, s the shift below, that is
+// a * 2^(s + 1) = (2q + 1) b, where the left side has at least s + 1 >= 64
+// factors of two and the right side fewer, since 2q + 1 is odd and
+// 0 < b < 2^64. Checked against the exact quotient by the fast layer's
+// check Divide (tests/platform/fast_layer_checks.h).
 CALCOMB_EXTENDED_OP bool divide(Bits a, Bits b, Bits* result, std::uint16_t* flags) {
   if (!nearestEven64() || !isNormal(a) || !isNormal(b)) return false;
-  bool atLeastOne = a.significand >= b.significand;
+  const bool atLeastOne = a.significand >= b.significand;
   std::uint64_t remainder;
-  std::uint64_t quotient = divideWide(u128{a.significand} << (atLeastOne ? 63 : 64), b.significand, &remainder);
-  int exponent = exponentOf(a) - exponentOf(b) + kBias - (atLeastOne ? 0 : 1);
-  std::uint64_t rest = b.significand - remainder;
-  bool nextBit = remainder >= rest;
-  bool sticky = nextBit ? remainder != rest : remainder != 0;
-  if (nextBit && (sticky || (quotient & 1)) && ++quotient == 0) {
-    quotient = kIntegerBit;
-    ++exponent;
-  }
-  if (exponent < 1 || exponent >= kMaxExponent) return false;
-  *result = pack(signOf(a) != signOf(b), exponent, quotient);
-  *flags |= inexactIf(remainder != 0);
-  return true;
+  const std::uint64_t quotient =
+      divideWide(u128{a.significand} << (atLeastOne ? 63 : 64), b.significand, &remainder);
+  const int exponent = exponentOf(a) - exponentOf(b) + kBias - (atLeastOne ? 0 : 1);
+  const std::uint64_t rest = b.significand - remainder;
+  const bool nextBit = remainder >= rest;
+  const bool sticky = nextBit ? remainder != rest : remainder != 0;
+  const std::uint64_t low = static_cast<std::uint64_t>(nextBit) << 63 | static_cast<std::uint64_t>(sticky);
+  return roundNormal(signOf(a) != signOf(b), exponent, quotient, low, result, flags);
 }
 
 // By a power of two: exact, a change of exponent, while the result stays

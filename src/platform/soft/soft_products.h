@@ -67,7 +67,10 @@ namespace platform::soft::fast {
 // in the range are left to the step in integers. From one step to the next,
 // the dependent work is one multiplication. The margin is checked against
 // the x87 by ExtendedDifferential.QuietProductMatchesTheX87, on products
-// solved to lie just inside and outside it and just below powers of two.
+// solved to lie just inside and outside it and just below powers of two,
+// and against the exact step on every build by the fast layer's check
+// Products (tests/platform/fast_layer_checks.h), which fails for a margin
+// 32 times thinner.
 inline constexpr std::int32_t kLargestDoubleFactor = (1 << 26) - 1;
 inline constexpr std::uint64_t kDoubleExponentField = 0x7FF0000000000000;
 

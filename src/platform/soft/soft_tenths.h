@@ -1,7 +1,8 @@
 // The formatter's shortcuts in the software extended type, fast paths as
 // those of soft_fast.h (false where they do not apply): its chain of tenths,
 // three divisions at a time and only counted while the ring that keeps them
-// would lose them again, and its digit step on whole numbers.
+// would lose them again, and its digit step on whole numbers. The type falls
+// back on its own operations where they decline (soft_extended.h).
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,8 @@ namespace platform::soft::fast {
 // factors alone, and the factors change with s at three places only. So
 // three steps are one division by 125 and one look-up, where single steps
 // are three divisions in a row. Checked against one exact division after
-// another, at and around the three places, by
-// ExtendedDifferential.ChainOfTenthsIsOneDivisionAfterAnother.
+// another, at and around the three places, by the fast layer's check
+// ChainOfTenths (tests/platform/fast_layer_checks.h).
 namespace tenths {
 
 constexpr std::uint64_t factorOf(std::uint64_t s) { return s >= kLarge ? 4 : 8; }
@@ -192,9 +193,8 @@ CALCOMB_EXTENDED_OP void keepNear(Chain& chain, Bits limit, int ringSize, Keep k
 // than 4 (ringSize + 2): such rounds are only counted. (A step lowers it
 // by 4 one time in three at most, so long rings have some slack.) Checked
 // with rings of several sizes, starting exponents across that margin and
-// the steps that lower the exponent most, by ExtendedDifferential.
-// ChainOfTenthsKeepsWhatTheRingReads, which fails for a ring of one with a
-// margin 3 less.
+// the steps that lower the exponent most, by the fast layer's check
+// RingMargin, which fails for a ring of one with a margin 3 less.
 template <typename Keep>
 CALCOMB_EXTENDED_OP bool tenthsQuietly(Bits value, Bits limit, int ringSize, Keep keep, std::int32_t* count,
                                        std::uint16_t* flags) {
@@ -215,8 +215,9 @@ CALCOMB_EXTENDED_OP bool tenthsQuietly(Bits value, Bits limit, int ringSize, Kee
 // trunc(q - t) as a 32-bit integer, and t := 10 trunc(q), where q is below
 // 2^63 and not below t. Then q - t is exact and so is every step: nothing
 // is raised. Under the run's rounding only: under another precision the
-// difference itself would be rounded. Checked through the whole formatter
-// by ExtendedDifferential.FormatRealMatchesTheX87.
+// difference itself would be rounded. Checked against the type's own
+// operations by the fast layer's check Digit
+// (tests/platform/fast_layer_checks.h).
 CALCOMB_EXTENDED_OP bool digitQuietly(Bits quotient, std::uint64_t* tens, std::int32_t* digit) {
   if (!nearestEven64() || signOf(quotient) || !isNormal(quotient)) return false;
   const int power = exponentOf(quotient) - kBias;  // q in [2^power, 2^(power + 1))
@@ -226,6 +227,20 @@ CALCOMB_EXTENDED_OP bool digitQuietly(Bits quotient, std::uint64_t* tens, std::i
   if (whole < before || whole - before > 0x7FFFFFFF || whole > (~std::uint64_t{0}) / 10) return false;
   *digit = static_cast<std::int32_t>(whole - before);
   *tens = whole * 10;
+  return true;
+}
+
+// A value that is +0 or a whole number below 2^64, as that number; false
+// for any other.
+CALCOMB_EXTENDED_OP bool wholeOf(Bits value, std::uint64_t* whole) {
+  if (isZero(value) && !signOf(value)) {
+    *whole = 0;
+    return true;
+  }
+  const int power = exponentOf(value) - kBias;
+  if (signOf(value) || !isNormal(value) || power < 0 || power > 63) return false;
+  if (power < 63 && (value.significand << (power + 1)) != 0) return false;  // a fraction
+  *whole = value.significand >> (63 - power);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/extended_bits.h"
 #include "platform/extended_op.h"
+#include "platform/extended_steps.h"
 #include "platform/product_run.h"
 
 namespace platform {
@@ -79,15 +80,23 @@ class X87Extended {
   }
 
   // The unit's own three steps are as fast as any shortcut: the caller
-  // always computes the steps itself.
+  // always computes the steps itself, in the menu's frame.
   template <std::size_t kRuns>
   CALCOMB_EXTENDED_OP static std::int32_t productsQuietly(ProductRun (&)[kRuns], std::int32_t) {
     return 0;
   }
-  CALCOMB_EXTENDED_OP static bool tenthsQuietly(X87Extended, X87Extended, X87Extended*, int, std::int32_t*) {
-    return false;
+  // The formatter's chain of tenths and its digit step, in the unit's own
+  // operations (platform/extended.h).
+  CALCOMB_EXTENDED_OP static std::int32_t tenths(X87Extended value, X87Extended limit, X87Extended* ring,
+                                                 int ringSize) {
+    return extended_steps::tenths(value, limit, ring, ringSize);
   }
-  CALCOMB_EXTENDED_OP static bool digitQuietly(X87Extended, std::uint64_t*, std::int32_t*) { return false; }
+  using Tens = X87Extended;
+  CALCOMB_EXTENDED_OP static X87Extended firstTens() { return fromInt32(0); }
+  CALCOMB_EXTENDED_OP static X87Extended tensValue(X87Extended tens) { return tens; }
+  CALCOMB_EXTENDED_OP static std::int32_t digit(X87Extended quotient, X87Extended* tens) {
+    return extended_steps::digit(quotient, tens);
+  }
 
   CALCOMB_EXTENDED_OP friend X87Extended operator+(X87Extended a, X87Extended b) { return X87Extended(a.value_ + b.value_); }
   CALCOMB_EXTENDED_OP friend X87Extended operator-(X87Extended a, X87Extended b) { return X87Extended(a.value_ - b.value_); }
