@@ -1,6 +1,7 @@
 // The two routines that enter code with a frame or stack of our choosing, for
 // the System V calling convention on i386: arguments on the stack, and the
 // stack 16-byte aligned at each call (at a routine's entry, esp + 4 is).
+#include "platform/asm_routine.h"
 #include "platform/cpu.h"
 #include "platform/frames.h"
 
@@ -23,13 +24,7 @@
 // 4(%esp) = routine. Entered with esp = 12 mod 16; the push and 8 bytes of
 // padding restore 16-byte alignment for the call. ebp = 0 is what routine's
 // prologue then saves as its parent frame.
-asm(R"(
-    .text
-    .globl _ZN8platform23callWithEmptyFrameChainEPFvvE
-    .type _ZN8platform23callWithEmptyFrameChainEPFvvE, @function
-_ZN8platform23callWithEmptyFrameChainEPFvvE:
-    .cfi_startproc
-)" CALCOMB_BRANCH_TARGET R"(
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN) CALCOMB_BRANCH_TARGET R"(
     movl 4(%esp), %eax
     pushl %ebp
     .cfi_adjust_cfa_offset 4
@@ -38,20 +33,12 @@ _ZN8platform23callWithEmptyFrameChainEPFvvE:
     xorl %ebp, %ebp
     call *%eax
     ud2
-    .cfi_endproc
-    .size _ZN8platform23callWithEmptyFrameChainEPFvvE, .-_ZN8platform23callWithEmptyFrameChainEPFvvE
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN));
 
 // 4(%esp) = stackTop, 8(%esp) = routine, 12(%esp) = argument. The argument
 // goes on the new stack, 16 bytes below its top, and a null return address
 // below it, so routine starts as after a call (esp = 12 mod 16).
-asm(R"(
-    .text
-    .globl _ZN8platform11jumpOnStackEPvPFvPKvES2_
-    .type _ZN8platform11jumpOnStackEPvPFvPKvES2_, @function
-_ZN8platform11jumpOnStackEPvPFvPKvES2_:
-    .cfi_startproc
-)" CALCOMB_BRANCH_TARGET R"(
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_JUMP_ON_STACK) CALCOMB_BRANCH_TARGET R"(
     movl 4(%esp), %ecx
     movl 8(%esp), %edx
     movl 12(%esp), %eax
@@ -59,6 +46,4 @@ _ZN8platform11jumpOnStackEPvPFvPKvES2_:
     movl %eax, (%esp)
     pushl $0
     jmp *%edx
-    .cfi_endproc
-    .size _ZN8platform11jumpOnStackEPvPFvPKvES2_, .-_ZN8platform11jumpOnStackEPvPFvPKvES2_
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_JUMP_ON_STACK));

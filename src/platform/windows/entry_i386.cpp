@@ -5,32 +5,25 @@
 // through tables, and frames follow the ebp chain (frames_i386.cpp). No
 // endbr32 landing pads either: the Windows builds get no -fcf-protection
 // (cmake/hardening.cmake), so nothing claims them.
+#include "platform/asm_routine.h"
 #include "platform/cpu.h"
 #include "platform/frames.h"
 
 // 4(%esp) = routine. The push and 8 bytes of padding leave the stack 16-byte
 // aligned for the call, as the Linux entry does. ebp = 0 is what routine's
 // prologue then saves as its parent frame.
-asm(R"(
-    .text
-    .globl __ZN8platform23callWithEmptyFrameChainEPFvvE
-    .def __ZN8platform23callWithEmptyFrameChainEPFvvE; .scl 2; .type 32; .endef
-__ZN8platform23callWithEmptyFrameChainEPFvvE:
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN) R"(
     movl 4(%esp), %eax
     pushl %ebp
     subl $8, %esp
     xorl %ebp, %ebp
     call *%eax
     ud2
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN));
 
 // 4(%esp) = stackTop, 8(%esp) = routine, 12(%esp) = argument. The argument
 // goes 16 bytes below the new stack's top, a null return address below it.
-asm(R"(
-    .text
-    .globl __ZN8platform11jumpOnStackEPvPFvPKvES2_
-    .def __ZN8platform11jumpOnStackEPvPFvPKvES2_; .scl 2; .type 32; .endef
-__ZN8platform11jumpOnStackEPvPFvPKvES2_:
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_JUMP_ON_STACK) R"(
     movl 4(%esp), %ecx
     movl 8(%esp), %edx
     movl 12(%esp), %eax
@@ -38,4 +31,4 @@ __ZN8platform11jumpOnStackEPvPFvPKvES2_:
     movl %eax, (%esp)
     pushl $0
     jmp *%edx
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_JUMP_ON_STACK));
