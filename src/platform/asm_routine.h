@@ -26,17 +26,23 @@
 #if defined(__ELF__)
 // ELF: a function symbol with its size, and call-frame information from the
 // first instruction to the last (the body adds the .cfi steps of its own
-// pushes). "%function" rather than "@function", since @ starts a comment on
-// 32-bit ARM; the assembler takes either on every processor.
+// pushes). The type is spelled %function, which the assembler takes on every
+// processor, since @function would be a comment on 32-bit ARM.
 #define CALCOMB_ASM_ROUTINE_BEGIN(name) \
   "\n.text\n.globl " name "\n.type " name ", %function\n" name ":\n.cfi_startproc\n"
 #define CALCOMB_ASM_ROUTINE_END(name) "\n.cfi_endproc\n.size " name ", .-" name "\n"
+// A step of call-frame information in a body that the two formats share.
+#define CALCOMB_ASM_CFI(directive) "\n" directive "\n"
 #elif defined(_WIN32)
 // PE/COFF: an external function symbol (storage class 2, type 32: a
 // function). COFF records no size. Unwind data, where a processor has it in
-// tables (x64), is the body's to give.
+// tables (x64), is the body's to give, in the system's own directives.
 #define CALCOMB_ASM_ROUTINE_BEGIN(name) "\n.text\n.globl " name "\n.def " name "; .scl 2; .type 32; .endef\n" name ":\n"
 #define CALCOMB_ASM_ROUTINE_END(name) "\n"
+// No call-frame information: 32-bit Windows dispatches exceptions through
+// the registration records on the stack, not through tables, and frames
+// follow the ebp chain (frames_chain.cpp).
+#define CALCOMB_ASM_CFI(directive) ""
 #else
 #error "no assembly routine frame for this object file format"
 #endif
