@@ -35,7 +35,7 @@ if(CALCOMB_HARDENING AND NOT WIN32 AND NOT CALCOMB_CPU STREQUAL "wasm32")
   # in does, and the start files of a C library built without it (Debian
   # 12's Scrt1.o, crti.o and crtn.o) would drop it for the whole program.
   # Every object of ours claims it (and the assembly entry routines keep the
-  # claim: src/platform/linux/entry_x86_64.cpp and entry_i386.cpp), so the
+  # claim: src/platform/linux/entry_x86_64.cpp and src/platform/entry_i386.cpp), so the
   # linker is told to mark the program all the same. Those start files' code is ordinary calls
   # and returns, which shadow stacks check as they are; it has no landing
   # pads, which only a system that enforces indirect-branch tracking in user

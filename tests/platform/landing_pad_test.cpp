@@ -2,7 +2,8 @@
 // -mbranch-protection on AArch64), the program claims that every routine an
 // indirect branch may reach begins with a landing pad. The compiler sees to
 // its own routines; the assembly entry routines of
-// src/platform/linux/entry_*.cpp carry theirs by hand, and a rewrite that
+// src/platform/linux/entry_*.cpp and src/platform/entry_i386.cpp carry
+// theirs by hand, and a rewrite that
 // drops one would go unnoticed on every machine that does not enforce the
 // claim, which is all of them here. So their first instruction is read.
 #include <gtest/gtest.h>

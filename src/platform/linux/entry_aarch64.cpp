@@ -1,5 +1,6 @@
 // The two routines that enter code with a frame or stack of our choosing, for
 // the AArch64 procedure call standard.
+#include "platform/asm_routine.h"
 #include "platform/cpu.h"
 #include "platform/frames.h"
 
@@ -21,36 +22,20 @@
 
 // x0 = routine. The frame record pushed here has a null parent, which is what
 // routine's own record then links to; sp stays 16-byte aligned.
-asm(R"(
-    .text
-    .globl _ZN8platform23callWithEmptyFrameChainEPFvvE
-    .type _ZN8platform23callWithEmptyFrameChainEPFvvE, %function
-_ZN8platform23callWithEmptyFrameChainEPFvvE:
-    .cfi_startproc
-)" CALCOMB_BRANCH_TARGET R"(
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN) CALCOMB_BRANCH_TARGET R"(
     stp x29, x30, [sp, #-16]!
     .cfi_def_cfa_offset 16
     mov x29, xzr
     blr x0
     brk #0
-    .cfi_endproc
-    .size _ZN8platform23callWithEmptyFrameChainEPFvvE, .-_ZN8platform23callWithEmptyFrameChainEPFvvE
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN));
 
 // x0 = stackTop, x1 = routine, x2 = argument. A null link register, so
 // routine starts as after a call from nowhere.
-asm(R"(
-    .text
-    .globl _ZN8platform11jumpOnStackEPvPFvPKvES2_
-    .type _ZN8platform11jumpOnStackEPvPFvPKvES2_, %function
-_ZN8platform11jumpOnStackEPvPFvPKvES2_:
-    .cfi_startproc
-)" CALCOMB_BRANCH_TARGET R"(
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_JUMP_ON_STACK) CALCOMB_BRANCH_TARGET R"(
     mov sp, x0
     mov x0, x2
     mov x30, xzr
     mov x16, x1
     br x16
-    .cfi_endproc
-    .size _ZN8platform11jumpOnStackEPvPFvPKvES2_, .-_ZN8platform11jumpOnStackEPvPFvPKvES2_
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_JUMP_ON_STACK));

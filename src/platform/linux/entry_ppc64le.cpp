@@ -1,5 +1,6 @@
 // The two routines that enter code with a frame or stack of our choosing, for
 // the 64-bit ELF v2 ABI of POWER.
+#include "platform/asm_routine.h"
 #include "platform/cpu.h"
 #include "platform/frames.h"
 
@@ -7,12 +8,7 @@
 // walk at it (frames_ppc64le.cpp), and the four doublewords a callee may
 // use in its caller's frame (back chain, CR, LR and TOC saves). A routine
 // reached through a pointer wants its own address in r12, for its TOC.
-asm(R"(
-    .text
-    .globl _ZN8platform23callWithEmptyFrameChainEPFvvE
-    .type _ZN8platform23callWithEmptyFrameChainEPFvvE, @function
-_ZN8platform23callWithEmptyFrameChainEPFvvE:
-    .cfi_startproc
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN) R"(
     mflr 0
     std 0, 16(1)
     stdu 1, -32(1)
@@ -25,18 +21,11 @@ _ZN8platform23callWithEmptyFrameChainEPFvvE:
     mtctr 12
     bctrl
     .long 0
-    .cfi_endproc
-    .size _ZN8platform23callWithEmptyFrameChainEPFvvE, .-_ZN8platform23callWithEmptyFrameChainEPFvvE
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN));
 
 // r3 = stackTop, r4 = routine, r5 = argument. The routine finds below the
 // top a frame for its own saves, with a null back chain.
-asm(R"(
-    .text
-    .globl _ZN8platform11jumpOnStackEPvPFvPKvES2_
-    .type _ZN8platform11jumpOnStackEPvPFvPKvES2_, @function
-_ZN8platform11jumpOnStackEPvPFvPKvES2_:
-    .cfi_startproc
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_JUMP_ON_STACK) R"(
     addi 1, 3, -32
     li 0, 0
     std 0, 0(1)
@@ -46,6 +35,4 @@ _ZN8platform11jumpOnStackEPvPFvPKvES2_:
     mr 12, 4
     mtctr 12
     bctr
-    .cfi_endproc
-    .size _ZN8platform11jumpOnStackEPvPFvPKvES2_, .-_ZN8platform11jumpOnStackEPvPFvPKvES2_
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_JUMP_ON_STACK));

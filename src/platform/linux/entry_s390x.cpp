@@ -1,5 +1,6 @@
 // The two routines that enter code with a frame or stack of our choosing, for
 // the s390x ELF ABI, built with back chains (-mbackchain).
+#include "platform/asm_routine.h"
 #include "platform/cpu.h"
 #include "platform/frames.h"
 
@@ -9,12 +10,7 @@
 // (frames_s390x.cpp). r11, the frame pointer, is set to it too: a routine
 // that calls none makes no frame, and keeps the caller's r11 in a floating-
 // point register while it uses r11 for its own.
-asm(R"(
-    .text
-    .globl _ZN8platform23callWithEmptyFrameChainEPFvvE
-    .type _ZN8platform23callWithEmptyFrameChainEPFvvE, @function
-_ZN8platform23callWithEmptyFrameChainEPFvvE:
-    .cfi_startproc
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN) R"(
     stmg %r11, %r15, 88(%r15)
     .cfi_offset %r14, -48
     aghi %r15, -160
@@ -23,24 +19,15 @@ _ZN8platform23callWithEmptyFrameChainEPFvvE:
     lgr %r11, %r15
     basr %r14, %r2
     .long 0
-    .cfi_endproc
-    .size _ZN8platform23callWithEmptyFrameChainEPFvvE, .-_ZN8platform23callWithEmptyFrameChainEPFvvE
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_CALL_WITH_EMPTY_FRAME_CHAIN));
 
 // r2 = stackTop, r3 = routine, r4 = argument. The routine finds below the top
 // a frame of 160 bytes for its saves, with a null back chain.
-asm(R"(
-    .text
-    .globl _ZN8platform11jumpOnStackEPvPFvPKvES2_
-    .type _ZN8platform11jumpOnStackEPvPFvPKvES2_, @function
-_ZN8platform11jumpOnStackEPvPFvPKvES2_:
-    .cfi_startproc
+asm(CALCOMB_ASM_ROUTINE_BEGIN(CALCOMB_ASM_JUMP_ON_STACK) R"(
     lay %r15, -160(%r2)
     xc 0(160, %r15), 0(%r15)
     lgr %r11, %r15
     lgr %r2, %r4
     lghi %r14, 0
     br %r3
-    .cfi_endproc
-    .size _ZN8platform11jumpOnStackEPvPFvPKvES2_, .-_ZN8platform11jumpOnStackEPvPFvPKvES2_
-)");
+)" CALCOMB_ASM_ROUTINE_END(CALCOMB_ASM_JUMP_ON_STACK));
