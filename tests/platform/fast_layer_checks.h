@@ -6,7 +6,8 @@
 // where it declines and where it only just does not; wherever the fast path
 // takes an operation, its bits and its flags must be the exact routine's.
 // A mismatch is printed with the operands as bits. CALCOMB_FAST_LAYER_PAIRS
-// sets the random pairs per check (10^6 unless given; CI runs 10^7).
+// sets the random pairs per check (10^6 unless given; CI runs 10^7 on
+// the soft build).
 #pragma once
 
 #include <bit>
