@@ -24,6 +24,7 @@
 #include "platform/soft/soft_control.h"
 #include "platform/soft/soft_extended.h"
 #include "platform/x87/x87_extended.h"
+#include "support/random.h"
 
 namespace {
 
@@ -40,20 +41,7 @@ long pairsPerOperation() {
   return pairs > 0 ? pairs : 1000000;
 }
 
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {  // splitmix64
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
- private:
-  std::uint64_t state_;
-};
+using test_support::Random;
 
 constexpr int kBias = 16383;
 constexpr std::uint64_t kJ = std::uint64_t{1} << 63;

@@ -26,6 +26,7 @@
 #include "platform/soft/soft_fast.h"
 #include "platform/soft/soft_products.h"
 #include "platform/soft/soft_tenths.h"
+#include "support/random.h"
 
 namespace fast_layer_checks {
 
@@ -59,21 +60,7 @@ struct Tally {
   }
 };
 
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {  // splitmix64
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-  bool coin() { return (next() & 1) != 0; }
-
- private:
-  std::uint64_t state_;
-};
+using test_support::Random;
 
 inline Bits make(bool sign, int exponent, std::uint64_t significand) {
   return {significand, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | (exponent & 0x7FFF))};

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/soft/soft_u128.h"
+#include "support/random.h"
 
 namespace {
 
@@ -21,20 +22,7 @@ using platform::soft::Pair128;
 
 using Builtin = unsigned __int128;
 
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {  // splitmix64
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
- private:
-  std::uint64_t state_;
-};
+using test_support::Random;
 
 Builtin wordsOf(std::uint64_t high, std::uint64_t low) { return Builtin{high} << 64 | low; }
 
