@@ -6,8 +6,7 @@ namespace platform::linux_context {
 
 Registers read(const void* context) {
   const mcontext_t& machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
-  return {reinterpret_cast<const void*>(machine.pc), static_cast<std::uintptr_t>(machine.sp),
-          reinterpret_cast<const void*>(machine.regs[29])};
+  return fromWords(machine.pc, machine.sp, machine.regs[29]);
 }
 
 void resumeAt(void* context, const void* routine, void* stackTop, const void* argument) {

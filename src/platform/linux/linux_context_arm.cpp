@@ -16,8 +16,7 @@ constexpr unsigned long kIfThenBits = 0x3Ful << 10 | 3ul << 25;
 
 Registers read(const void* context) {
   const mcontext_t& machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
-  return {reinterpret_cast<const void*>(machine.arm_pc), static_cast<std::uintptr_t>(machine.arm_sp),
-          reinterpret_cast<const void*>(machine.arm_fp)};
+  return fromWords(machine.arm_pc, machine.arm_sp, machine.arm_fp);
 }
 
 void resumeAt(void* context, const void* routine, void* stackTop, const void* argument) {

@@ -9,8 +9,7 @@ namespace platform::linux_context {
 // while r31, the frame pointer, is set a few instructions into a routine.
 Registers read(const void* context) {
   const unsigned long* registers = static_cast<const ucontext_t*>(context)->uc_mcontext.gp_regs;
-  return {reinterpret_cast<const void*>(registers[PT_NIP]), static_cast<std::uintptr_t>(registers[PT_R1]),
-          reinterpret_cast<const void*>(registers[PT_R1])};
+  return fromWords(registers[PT_NIP], registers[PT_R1], registers[PT_R1]);
 }
 
 void resumeAt(void* context, const void* routine, void* stackTop, const void* argument) {

@@ -17,8 +17,7 @@ constexpr int kArgument = 2, kFramePointer = 11, kReturnAddress = 14, kStackPoin
 // stack pointer, its caller's frame, while it runs.
 Registers read(const void* context) {
   const mcontext_t& machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
-  return {reinterpret_cast<const void*>(machine.psw.addr), static_cast<std::uintptr_t>(machine.gregs[kStackPointer]),
-          reinterpret_cast<const void*>(machine.gregs[kFramePointer])};
+  return fromWords(machine.psw.addr, machine.gregs[kStackPointer], machine.gregs[kFramePointer]);
 }
 
 void resumeAt(void* context, const void* routine, void* stackTop, const void* argument) {

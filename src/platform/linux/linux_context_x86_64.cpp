@@ -6,8 +6,7 @@ namespace platform::linux_context {
 
 Registers read(const void* context) {
   const greg_t* registers = static_cast<const ucontext_t*>(context)->uc_mcontext.gregs;
-  return {reinterpret_cast<const void*>(registers[REG_RIP]), static_cast<std::uintptr_t>(registers[REG_RSP]),
-          reinterpret_cast<const void*>(registers[REG_RBP])};
+  return fromWords(registers[REG_RIP], registers[REG_RSP], registers[REG_RBP]);
 }
 
 void resumeAt(void* context, const void* routine, void* stackTop, const void* argument) {
