@@ -162,22 +162,36 @@ TEST_F(DomainLines, ResultLinesAndVerdictsAreTheCalculatorsOnTheLimits) {
 }
 
 // Every K of a few N, hashed from the calculator's own lines: whole N whose
-// runs seldom end in 205, since each 205 takes a run of its own.
-TEST(DomainDigest, LinesHashTheCalculatorsLinesForEveryK) {
-  struct WholeCase {
-    int c, n;
-  };
+// runs seldom end in 205, since each 205 takes a run of its own. One test an
+// N, since each takes the calculator through 65,536 calculations: on an
+// emulated build they are the suite's longest, and run side by side.
+struct WholeLine {
+  int c, n;
+};
+
+class EveryK : public ::testing::TestWithParam<WholeLine> {};
+
+TEST_P(EveryK, LineHashesTheCalculatorsLines) {
+  const WholeLine w = GetParam();
   std::vector<int> everyK;
   for (int k = -32768; k <= 32767; ++k) everyK.push_back(k);
-  for (const WholeCase& w : {WholeCase{1, 5}, WholeCase{2, -1}}) {
-    digest::Fnv1a hash;
-    hash.add(calculatorLines(w.c, w.n, everyK));
-    const DigestRun run = runDigest({"--calc", std::to_string(w.c), "--from", std::to_string(w.n), "--to",
-                                     std::to_string(w.n)});
-    EXPECT_EQ(run.output, std::to_string(w.c) + " " + std::to_string(w.n) + " " + hex16(hash.hash) + "\n");
-    EXPECT_EQ(run.exitCode, 0);
-  }
-  // Permutations: one line each, around both limits.
+  digest::Fnv1a hash;
+  hash.add(calculatorLines(w.c, w.n, everyK));
+  const DigestRun run =
+      runDigest({"--calc", std::to_string(w.c), "--from", std::to_string(w.n), "--to", std::to_string(w.n)});
+  EXPECT_EQ(run.output, std::to_string(w.c) + " " + std::to_string(w.n) + " " + hex16(hash.hash) + "\n");
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DomainDigest, EveryK, ::testing::Values(WholeLine{1, 5}, WholeLine{2, -1}),
+                         [](const ::testing::TestParamInfo<WholeLine>& info) {
+                           return "C" + std::to_string(info.param.c) + "_N" +
+                                  (info.param.n < 0 ? "minus" + std::to_string(-info.param.n)
+                                                    : std::to_string(info.param.n));
+                         });
+
+// Permutations: one line each, around both limits.
+TEST(DomainDigest, PermutationLinesHashTheCalculatorsLines) {
   std::string expected;
   for (int n : {-32768, -32767, -1, 0, 1, 2, 169, 170, 171, 172}) {
     digest::Fnv1a hash;
