@@ -532,6 +532,60 @@ inline void checkDigit(Tally& tally) {
   }
 }
 
+// The digit steps of the formatter's runs on the whole number alone
+// (digitOfChain, which has no checks of its own): on the formatter's own
+// chains, limit and ring, through every quotient the ring holds from the
+// latest back (more than a run reads), each step must be one that
+// digitQuietly takes, with the same digit and tens, and the exact routines'
+// digit and tens. From magnitudes of every size a double has and beyond,
+// with significands at the edges, powers of ten and their neighbours (whose
+// tenths round up to a whole number or just miss it), and values just
+// above the limit and below one.
+inline void checkDigitRun(Tally& tally) {
+  namespace impl = console::format_real_impl;
+  const SoftExtended limit = impl::Constants<SoftExtended>().belowOne;
+  const long chains = pairsPerCheck() / 50;
+  Random random(15);
+  for (long i = 0; i < chains; ++i) {
+    Bits value = make(false, kBias + random.below(1100) - 1, significand(random));
+    if (i % 4 == 1) {
+      value = powerOfTen(random.below(28));
+      value.significand += random.below(5) - 2;
+    }
+    if (i % 16 == 2) value = make(false, kBias - 1, ~std::uint64_t{0} - random.below(1 << 16));
+    SoftExtended ring[impl::kRingSize];
+    const std::int32_t count = SoftExtended::tenths(SoftExtended::fromBits(value.signExponent, value.significand),
+                                                    limit, ring, impl::kRingSize);
+    std::uint64_t tens = 0;
+    std::uint64_t checkedTens = 0;
+    for (std::int32_t read = 0; read < count && read < impl::kRingSize; ++read) {
+      const SoftExtended quotient = ring[(count - 1 - read) % impl::kRingSize];
+      const Bits q{quotient.significand(), quotient.signExponent()};
+      Bits before;
+      platform::extended_bits::fromWhole(tens, before.signExponent, before.significand);
+      std::uint16_t flags = 0;
+      Bits difference = soft::subtract(q, before, kRunWord, &flags);
+      platform::extended_bits::truncate(difference.signExponent, difference.significand);
+      const std::int32_t exact = soft::toInt32(difference, &flags);
+      Bits next = q;
+      platform::extended_bits::truncate(next.signExponent, next.significand);
+      next = soft::multiply(next, kTen, kRunWord, &flags);
+      std::int32_t checked = -1;
+      const bool taken = fast::digitQuietly(q, &checkedTens, &checked);
+      const std::int32_t digit = fast::digitOfChain(q, &tens);
+      Bits runNext;
+      platform::extended_bits::fromWhole(tens, runNext.signExponent, runNext.significand);
+      ++tally.taken;
+      if (!taken || digit != checked || tens != checkedTens || digit != exact || !sameBits(next, runNext)) {
+        tally.fail("quotient %d of " CALCOMB_BITS ", " CALCOMB_BITS ": digit %d tens %llu; checked %s %d; exact %d",
+                   read, hi(value), lo(value), hi(q), lo(q), digit, static_cast<unsigned long long>(tens),
+                   taken ? "takes" : "declines", checked, exact);
+        break;
+      }
+    }
+  }
+}
+
 // A factor and a double significand (53 bits) whose exact product lies
 // near a tie for the store's rounding, but not on it: so near that the
 // first rounding, to 64 bits, makes it the tie, or within a few of its
@@ -701,6 +755,7 @@ inline constexpr Check kChecks[] = {
     {"ChainOfTenths", checkChainOfTenths},
     {"RingMargin", checkRingMargin},
     {"Digit", checkDigit},
+    {"DigitRun", checkDigitRun},
     {"Products", checkProducts},
     {"Runs", checkRuns},
 };
