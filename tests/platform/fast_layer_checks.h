@@ -541,6 +541,39 @@ inline void checkDigit(Tally& tally) {
 // with significands at the edges, powers of ten and their neighbours (whose
 // tenths round up to a whole number or just miss it), and values just
 // above the limit and below one.
+// Under another control word the type must choose its digit steps with
+// the fallback: the digits of a run through the type against those of its
+// own operations, on the chain made under that word (rounded up, a tenth
+// can reach a whole number that its dividend's digits do not: a digit the
+// whole numbers alone would make -1).
+inline void digitRunUnderWord(Tally& tally, Bits value, std::uint16_t word) {
+  namespace impl = console::format_real_impl;
+  soft::controlWord = word;
+  SoftExtended ring[impl::kRingSize];
+  const std::int32_t count = SoftExtended::tenths(SoftExtended::fromBits(value.signExponent, value.significand),
+                                                  impl::Constants<SoftExtended>().belowOne, ring, impl::kRingSize);
+  const auto digitsWith = [&](auto steps) {
+    std::uint64_t digits = 0;  // the run's digits, four bits each
+    auto tens = steps.first();
+    for (std::int32_t read = 0; read < count && read < 16; ++read) {
+      digits = digits << 4 | (static_cast<std::uint64_t>(steps.digit(ring[(count - 1 - read) % impl::kRingSize], &tens)) & 0xF);
+    }
+    return digits;
+  };
+  std::uint64_t typeDigits = 0;
+  SoftExtended::digitSteps([&](auto steps) {
+    typeDigits = digitsWith(steps);
+    return SoftExtended::fromInt32(0);
+  });
+  const std::uint64_t ownDigits = digitsWith(platform::extended_steps::DigitSteps<SoftExtended>{});
+  soft::controlWord = kRunWord;
+  soft::statusFlags = 0;
+  if (typeDigits != ownDigits) {
+    tally.fail("cw %04X run of " CALCOMB_BITS ": digits %016llX, the type's operations %016llX", word, hi(value),
+               lo(value), static_cast<unsigned long long>(typeDigits), static_cast<unsigned long long>(ownDigits));
+  }
+}
+
 inline void checkDigitRun(Tally& tally) {
   namespace impl = console::format_real_impl;
   const SoftExtended limit = impl::Constants<SoftExtended>().belowOne;
@@ -553,6 +586,7 @@ inline void checkDigitRun(Tally& tally) {
       value.significand += random.below(5) - 2;
     }
     if (i % 16 == 2) value = make(false, kBias - 1, ~std::uint64_t{0} - random.below(1 << 16));
+    if (i % 4 == 1) digitRunUnderWord(tally, value, random.coin() ? 0x0B7F : 0x027F);  // rounded up; 53 bits
     SoftExtended ring[impl::kRingSize];
     const std::int32_t count = SoftExtended::tenths(SoftExtended::fromBits(value.signExponent, value.significand),
                                                     limit, ring, impl::kRingSize);
