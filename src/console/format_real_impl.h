@@ -174,12 +174,23 @@ class Quotients {
     return count;
   }
 
-  // The latest quotient not yet read, then the one before it, and so on.
-  const Extended& next() {
-    const Extended& quotient = ring_[latest_];
-    latest_ = latest_ == 0 ? kRingSize - 1 : latest_ - 1;
-    return quotient;
-  }
+  // Reads the quotients back: the latest, then the one before it, and so
+  // on. A value apart from the ring, so that where it is a local whose
+  // address is never taken its place stays in a register, whatever the
+  // loop that reads calls.
+  class Reader {
+   public:
+    explicit Reader(const Quotients& quotients) : ring_(quotients.ring_), at_(quotients.latest_) {}
+    const Extended& next() {
+      const Extended& quotient = ring_[at_];
+      at_ = at_ == 0 ? kRingSize - 1 : at_ - 1;
+      return quotient;
+    }
+
+   private:
+    const Extended* ring_;
+    int at_;
+  };
 
  private:
   Extended ring_[kRingSize];
@@ -191,6 +202,17 @@ class Quotients {
 // nothing for its code; natively they run as fast as inline. Why the module
 // wants it: bench/README.md, "The shapes that the module's speed asks for".
 #define CALCOMB_OUT_OF_LINE [[gnu::noinline]]
+
+// A routine whose loop the formatter's time is spent in, at the start of a
+// 64-byte block on x86: where the loop's branches fall in the blocks moved
+// the software type's random doubles by up to a seventh, with the code
+// unchanged, as code before it grew or shrank (bench/README.md, "The digit
+// steps chosen once for a run"; bench/format_real_benchmark, the soft rows).
+#if defined(__x86_64__) || defined(__i386__)
+#define CALCOMB_HOT_LOOP [[gnu::aligned(64)]]
+#else
+#define CALCOMB_HOT_LOOP
+#endif
 
 // One conversion of a finite magnitude into its digit text and decimal
 // exponent, in the steps of formatReal.
@@ -217,16 +239,21 @@ class Conversion {
 
   // writeIntegerDigits's digits, from the latest of `left` quotients: a
   // routine of its own, which keeps the x87's registers for the loop.
-  CALCOMB_OUT_OF_LINE void writeDigitsOf(Quotients<Extended>& quotients, std::int32_t left) {
+  // The loop runs with the type's digit steps, which the type chooses once
+  // for the run (platform/extended.h, digitSteps).
+  CALCOMB_OUT_OF_LINE CALCOMB_HOT_LOOP void writeDigitsOf(const Quotients<Extended>& ring, std::int32_t left) {
     // Copies that stay in registers: the digit text's bytes may alias members.
+    typename Quotients<Extended>::Reader quotients(ring);
     std::int32_t toGo = digitsToGo_;
-    typename Extended::Tens tens = Extended::firstTens();
-    for (; left > 0 && toGo != 0; --left, --toGo) digits_.writeDigit(Extended::digit(quotients.next(), &tens));
+    const Extended tens = Extended::digitSteps([&](auto steps) {
+      auto carried = steps.first();
+      for (; left > 0 && toGo != 0; --left, --toGo) digits_.writeDigit(steps.digit(quotients.next(), &carried));
+      return steps.value(carried);
+    });
     digitsToGo_ = toGo;
     if (toGo == 0 && left > 0) {
       digitsToGo_ = -1;
-      const Extended next = quotients.next();
-      if ((next - Extended::tensValue(tens)).truncated() > c_.belowFive) digits_.addOne(digits_.last());
+      if ((quotients.next() - tens).truncated() > c_.belowFive) digits_.addOne(digits_.last());
     }
   }
 
@@ -244,7 +271,7 @@ class Conversion {
   void scaleIfBelowOne() {
     if (digits_.noDigits() && rest_ != c_.zero()) scaleBelowOne();
   }
-  CALCOMB_OUT_OF_LINE void scaleBelowOne() {
+  CALCOMB_OUT_OF_LINE CALCOMB_HOT_LOOP void scaleBelowOne() {
     // Copies that stay in registers: the digit text's bytes may alias any member.
     const Extended ten = c_.ten();
     const Extended belowTenth = c_.belowTenth;
@@ -266,7 +293,7 @@ class Conversion {
   void writeFractionDigitsIfWanted() {
     if (digitsToGo_ >= 0) writeFractionDigits();
   }
-  CALCOMB_OUT_OF_LINE void writeFractionDigits() {
+  CALCOMB_OUT_OF_LINE CALCOMB_HOT_LOOP void writeFractionDigits() {
     Extended unit = c_.one();
     for (std::int32_t i = 0; i < digitsToGo_; ++i) unit = unit * c_.ten();
     Extended halfUnit = c_.half() / unit;
@@ -367,3 +394,4 @@ ShortText format(Extended value, std::int32_t width, std::int32_t decimals) {
 }  // namespace console::format_real_impl
 
 #undef CALCOMB_OUT_OF_LINE
+#undef CALCOMB_HOT_LOOP

@@ -19,11 +19,16 @@
 //   always give their answer, each type taking them as it best can:
 //   tenths(value, limit, ring, ringSize), the chain value, value / 10, ...,
 //   each divided from the one before, while above limit, the i-th kept in
-//   ring[i % ringSize], and their count; digit(quotient, &tens), with tens
-//   the tens before the quotient, a whole number, in the type's own Tens
-//   (firstTens() is 0, tensValue(tens) its value): trunc(quotient - tens)
-//   as an integer, and tens := trunc(quotient) * 10. And one shortcut that
-//   may decline, since a step
+//   ring[i % ringSize], and their count; digitSteps(run), the digit steps
+//   over such a chain, which calls run(steps) once and gives back what it
+//   gives, steps chosen by the type for the whole run: steps.first(), the
+//   tens before the first quotient (0), steps.digit(quotient, &tens),
+//   trunc(quotient - tens) as an integer and tens := trunc(quotient) * 10,
+//   and steps.value(tens), the tens as an extended value. The run reads
+//   the chain of a limit from 1/2 to 1 back from its latest quotient, at
+//   most 18 of them, each once, tens carried from one step to the next: a
+//   type may take its steps for exactly those operands. And one shortcut
+//   that may decline, since a step
 //   that raises must raise in the frame of the routine that stands for it:
 //   productsQuietly(runs, steps), runs of productToDouble's steps side by
 //   side (platform/product_run.h), as many steps of each as every one goes

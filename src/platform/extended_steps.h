@@ -32,4 +32,15 @@ CALCOMB_EXTENDED_OP std::int32_t digit(Extended quotient, Extended* tens) {
   return result;
 }
 
+// The digit steps of a run (digitSteps, platform/extended.h) with the tens
+// as an extended value: first(), digit(quotient, &tens), value(tens).
+template <typename Extended>
+struct DigitSteps {
+  CALCOMB_EXTENDED_OP static Extended first() { return Extended::fromInt32(0); }
+  CALCOMB_EXTENDED_OP static std::int32_t digit(Extended quotient, Extended* tens) {
+    return extended_steps::digit(quotient, tens);
+  }
+  CALCOMB_EXTENDED_OP static Extended value(Extended tens) { return tens; }
+};
+
 }  // namespace platform::extended_steps

@@ -532,6 +532,94 @@ inline void checkDigit(Tally& tally) {
   }
 }
 
+// The digit steps of the formatter's runs on the whole number alone
+// (digitOfChain, which has no checks of its own): on the formatter's own
+// chains, limit and ring, through every quotient the ring holds from the
+// latest back (more than a run reads), each step must be one that
+// digitQuietly takes, with the same digit and tens, and the exact routines'
+// digit and tens. From magnitudes of every size a double has and beyond,
+// with significands at the edges, powers of ten and their neighbours (whose
+// tenths round up to a whole number or just miss it), and values just
+// above the limit and below one.
+// Under another control word the type must choose its digit steps with
+// the fallback: the digits of a run through the type against those of its
+// own operations, on the chain made under that word (rounded up, a tenth
+// can reach a whole number that its dividend's digits do not: a digit the
+// whole numbers alone would make -1).
+inline void digitRunUnderWord(Tally& tally, Bits value, std::uint16_t word) {
+  namespace impl = console::format_real_impl;
+  soft::controlWord = word;
+  SoftExtended ring[impl::kRingSize];
+  const std::int32_t count = SoftExtended::tenths(SoftExtended::fromBits(value.signExponent, value.significand),
+                                                  impl::Constants<SoftExtended>().belowOne, ring, impl::kRingSize);
+  const auto digitsWith = [&](auto steps) {
+    std::uint64_t digits = 0;  // the run's digits, four bits each
+    auto tens = steps.first();
+    for (std::int32_t read = 0; read < count && read < 16; ++read) {
+      digits = digits << 4 | (static_cast<std::uint64_t>(steps.digit(ring[(count - 1 - read) % impl::kRingSize], &tens)) & 0xF);
+    }
+    return digits;
+  };
+  std::uint64_t typeDigits = 0;
+  SoftExtended::digitSteps([&](auto steps) {
+    typeDigits = digitsWith(steps);
+    return SoftExtended::fromInt32(0);
+  });
+  const std::uint64_t ownDigits = digitsWith(platform::extended_steps::DigitSteps<SoftExtended>{});
+  soft::controlWord = kRunWord;
+  soft::statusFlags = 0;
+  if (typeDigits != ownDigits) {
+    tally.fail("cw %04X run of " CALCOMB_BITS ": digits %016llX, the type's operations %016llX", word, hi(value),
+               lo(value), static_cast<unsigned long long>(typeDigits), static_cast<unsigned long long>(ownDigits));
+  }
+}
+
+inline void checkDigitRun(Tally& tally) {
+  namespace impl = console::format_real_impl;
+  const SoftExtended limit = impl::Constants<SoftExtended>().belowOne;
+  const long chains = pairsPerCheck() / 50;
+  Random random(15);
+  for (long i = 0; i < chains; ++i) {
+    Bits value = make(false, kBias + random.below(1100) - 1, significand(random));
+    if (i % 4 == 1) {
+      value = powerOfTen(random.below(28));
+      value.significand += random.below(5) - 2;
+    }
+    if (i % 16 == 2) value = make(false, kBias - 1, ~std::uint64_t{0} - random.below(1 << 16));
+    if (i % 4 == 1) digitRunUnderWord(tally, value, random.coin() ? 0x0B7F : 0x027F);  // rounded up; 53 bits
+    SoftExtended ring[impl::kRingSize];
+    const std::int32_t count = SoftExtended::tenths(SoftExtended::fromBits(value.signExponent, value.significand),
+                                                    limit, ring, impl::kRingSize);
+    std::uint64_t tens = 0;
+    std::uint64_t checkedTens = 0;
+    for (std::int32_t read = 0; read < count && read < impl::kRingSize; ++read) {
+      const SoftExtended quotient = ring[(count - 1 - read) % impl::kRingSize];
+      const Bits q{quotient.significand(), quotient.signExponent()};
+      Bits before;
+      platform::extended_bits::fromWhole(tens, before.signExponent, before.significand);
+      std::uint16_t flags = 0;
+      Bits difference = soft::subtract(q, before, kRunWord, &flags);
+      platform::extended_bits::truncate(difference.signExponent, difference.significand);
+      const std::int32_t exact = soft::toInt32(difference, &flags);
+      Bits next = q;
+      platform::extended_bits::truncate(next.signExponent, next.significand);
+      next = soft::multiply(next, kTen, kRunWord, &flags);
+      std::int32_t checked = -1;
+      const bool taken = fast::digitQuietly(q, &checkedTens, &checked);
+      const std::int32_t digit = fast::digitOfChain(q, &tens);
+      Bits runNext;
+      platform::extended_bits::fromWhole(tens, runNext.signExponent, runNext.significand);
+      ++tally.taken;
+      if (!taken || digit != checked || tens != checkedTens || digit != exact || !sameBits(next, runNext)) {
+        tally.fail("quotient %d of " CALCOMB_BITS ", " CALCOMB_BITS ": digit %d tens %llu; checked %s %d; exact %d",
+                   read, hi(value), lo(value), hi(q), lo(q), digit, static_cast<unsigned long long>(tens),
+                   taken ? "takes" : "declines", checked, exact);
+        break;
+      }
+    }
+  }
+}
+
 // A factor and a double significand (53 bits) whose exact product lies
 // near a tie for the store's rounding, but not on it: so near that the
 // first rounding, to 64 bits, makes it the tie, or within a few of its
@@ -701,6 +789,7 @@ inline constexpr Check kChecks[] = {
     {"ChainOfTenths", checkChainOfTenths},
     {"RingMargin", checkRingMargin},
     {"Digit", checkDigit},
+    {"DigitRun", checkDigitRun},
     {"Products", checkProducts},
     {"Runs", checkRuns},
 };

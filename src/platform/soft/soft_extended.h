@@ -158,6 +158,33 @@ class SoftExtended {
     return step.digit;
   }
 
+  // The formatter's digit steps over a run (platform/extended.h), chosen
+  // once for the run: under the run's rounding, on the whole number alone
+  // (soft_tenths.h, digitOfChain, which proves that for the run's operands
+  // nothing else is needed), so that the run's loop has no call in it and
+  // keeps what it carries in registers; under any other control word, the
+  // digit step above, fast path and fallback. Both checked by the fast
+  // layer's checks DigitRun and Digit (tests/platform/fast_layer_checks.h).
+  struct ChainSteps {
+    CALCOMB_EXTENDED_OP static std::uint64_t first() { return 0; }
+    CALCOMB_EXTENDED_OP static std::int32_t digit(SoftExtended quotient, std::uint64_t* tens) {
+      return soft::fast::digitOfChain(quotient.bits_, tens);
+    }
+    CALCOMB_EXTENDED_OP static SoftExtended value(std::uint64_t tens) { return tensValue({tens, {}}); }
+  };
+  struct TypeSteps {
+    CALCOMB_EXTENDED_OP static Tens first() { return firstTens(); }
+    CALCOMB_EXTENDED_OP static std::int32_t digit(SoftExtended quotient, Tens* tens) {
+      return SoftExtended::digit(quotient, tens);
+    }
+    CALCOMB_EXTENDED_OP static SoftExtended value(const Tens& tens) { return tensValue(tens); }
+  };
+  template <typename Run>
+  CALCOMB_EXTENDED_OP static SoftExtended digitSteps(Run run) {
+    if (soft::fast::nearestEven64()) [[likely]] return run(ChainSteps{});
+    return run(TypeSteps{});
+  }
+
   // A sum inline where addExactly takes it (a zero, the formatter's steps)
   // and where both operands are constants (the formatter's thresholds,
   // which the compiler then computes, leaving only the control word to

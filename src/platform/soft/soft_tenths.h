@@ -230,6 +230,33 @@ CALCOMB_EXTENDED_OP bool digitQuietly(Bits quotient, std::uint64_t* tens, std::i
   return true;
 }
 
+// The digit step of the formatter's runs under the run's rounding (the
+// type's digitSteps): digitQuietly without its checks, which for the run's
+// operands always pass. Under 64-bit nearest-even rounding every quotient of
+// the chain is q(i + 1) = q(i) / 10 rounded, positive and normal, above a
+// limit of at least 1/2 (so the power below is -1 or more) and the one
+// after the latest, q(k), at most the limit, below 1. Let M = trunc(q(i + 1)).
+// Then 10 M <= q(i) < 10 M + 10: if q(i) were below 10 M, a whole number
+// below 2^64 and so on q(i)'s grid, it would be 10 M less a unit of q(i) at
+// least, and q(i) / 10 below M by at least 0.8 of a unit of the values just
+// under M (ten times M is at least three binades up), so rounded below M;
+// and q(i) / 10 at or above M + 1 rounds to M + 1 or more. So each digit is
+// 0 to 9, trunc(q(k - 1)) is at most 9, and the n-th quotient read back has
+// a whole part below 10^n: for the 18 at most that a run reads, below
+// 10^18, under 2^63 and with ten times it under 2^64. Checked on the
+// formatter's own chains, limit and ring, through every quotient the ring
+// holds, against digitQuietly and the exact routines by the fast layer's
+// check DigitRun (tests/platform/fast_layer_checks.h).
+CALCOMB_EXTENDED_OP std::int32_t digitOfChain(Bits quotient, std::uint64_t* tens) {
+  const int power = exponentOf(quotient) - kBias;  // -1 to 59
+  // The whole part without a branch: shifted by 63 - power in two, so that
+  // a quotient below 1 (power -1, shifted by 64) gives 0.
+  const std::uint64_t whole = (quotient.significand >> 1) >> (62 - power);
+  const std::uint64_t before = *tens;
+  *tens = whole * 10;
+  return static_cast<std::int32_t>(whole - before);
+}
+
 // A value that is +0 or a whole number below 2^64, as that number; false
 // for any other.
 CALCOMB_EXTENDED_OP bool wholeOf(Bits value, std::uint64_t* whole) {

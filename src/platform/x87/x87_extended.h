@@ -85,17 +85,15 @@ class X87Extended {
   CALCOMB_EXTENDED_OP static std::int32_t productsQuietly(ProductRun (&)[kRuns], std::int32_t) {
     return 0;
   }
-  // The formatter's chain of tenths and its digit step, in the unit's own
+  // The formatter's chain of tenths and its digit steps, in the unit's own
   // operations (platform/extended.h).
   CALCOMB_EXTENDED_OP static std::int32_t tenths(X87Extended value, X87Extended limit, X87Extended* ring,
                                                  int ringSize) {
     return extended_steps::tenths(value, limit, ring, ringSize);
   }
-  using Tens = X87Extended;
-  CALCOMB_EXTENDED_OP static X87Extended firstTens() { return fromInt32(0); }
-  CALCOMB_EXTENDED_OP static X87Extended tensValue(X87Extended tens) { return tens; }
-  CALCOMB_EXTENDED_OP static std::int32_t digit(X87Extended quotient, X87Extended* tens) {
-    return extended_steps::digit(quotient, tens);
+  template <typename Run>
+  CALCOMB_EXTENDED_OP static X87Extended digitSteps(Run run) {
+    return run(extended_steps::DigitSteps<X87Extended>{});
   }
 
   CALCOMB_EXTENDED_OP friend X87Extended operator+(X87Extended a, X87Extended b) { return X87Extended(a.value_ + b.value_); }
