@@ -41,10 +41,17 @@ CALCOMB_EXTENDED_OP std::uint16_t inexactIf(bool inexact) {
 // up: *exponent is one more. The bits that drop tell whether it is inexact.
 CALCOMB_EXTENDED_OP std::uint64_t roundTo64(std::uint64_t high, std::uint64_t low, int* exponent) {
   constexpr std::uint64_t kTie = std::uint64_t{1} << 63;  // half a unit of high, in low
-  // In bits, not branches: which way a product or a sum rounds cannot be
+  // In a carry, not branches: which way a product or a sum rounds cannot be
   // predicted (the formatter's products by ten take this every digit).
-  high += static_cast<std::uint64_t>((low > kTie) | ((low == kTie) & ((high & 1) != 0)));
-  if (high == 0) [[unlikely]] {
+  // low + kTie - 1 carries out of 64 bits exactly when low is above the
+  // tie, and with high's last bit added, at the tie when high is odd: one
+  // addition where two comparisons stood, on the product by ten's
+  // dependent path. Checked with every path that rounds here by the fast
+  // layer's checks MultiplyByTen, Multiply, Add, Divide and Products
+  // (tests/platform/fast_layer_checks.h), ties included.
+  std::uint64_t ignored;
+  const bool up = __builtin_add_overflow(low, (kTie - 1) + (high & 1), &ignored);
+  if (__builtin_add_overflow(high, static_cast<std::uint64_t>(up), &high)) [[unlikely]] {
     high = kIntegerBit;
     ++*exponent;
   }
