@@ -39,6 +39,22 @@ CALCOMB_EXTENDED_OP constexpr void fromWhole(std::uint64_t whole, std::uint16_t&
   significand = whole << shift;
 }
 
+// A whole value within a 32-bit integer's range, as that integer, exactly;
+// false for any other (a fraction, 2^31 or more, an unnormal, an infinity or
+// a NaN), which a type converts with its own unit and raises as that does.
+CALCOMB_EXTENDED_OP constexpr bool wholeInt32(std::uint16_t signExponent, std::uint64_t significand,
+                                              std::int32_t* result) {
+  if ((signExponent & 0x7FFF) == 0 && significand == 0) {
+    *result = 0;  // either zero
+    return true;
+  }
+  const int power = (signExponent & 0x7FFF) - kBias;
+  if (power < 0 || power > 30 || (significand >> 63) == 0 || (significand << power << 1) != 0) return false;
+  const auto magnitude = static_cast<std::int32_t>(significand >> (63 - power));
+  *result = (signExponent & 0x8000) != 0 ? -magnitude : magnitude;
+  return true;
+}
+
 // A double's infinity or NaN, widened by its bits so that a signalling NaN
 // arrives as it is instead of raising an invalid operation.
 CALCOMB_EXTENDED_OP constexpr bool isDoubleSpecial(std::uint64_t bits) {

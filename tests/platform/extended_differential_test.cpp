@@ -425,6 +425,53 @@ bool quietStep(std::int32_t factor, double value, double* result) {
 // exactly at each bit, ties for both roundings among them; an eighth are
 // near ties, which only the first rounding makes ties, and some more lie
 // just below a power of two, near a tie of the binade below.
+// The x87 type reads a whole value that fits off its bits and leaves every
+// other to the unit's store: each side of that line, under every control
+// word, against the reference's integer and flags, and a whole one against
+// the integer it was made from.
+TEST(ExtendedDifferential, WholeConversionMatchesTheReference) {
+  Random random(4247);
+  std::vector<Bits> cases = {
+      make(false, 0, 0),        make(true, 0, 0),                // the zeros
+      make(false, kBias + 30, ~std::uint64_t{0} << 33),          // 2^31 - 1
+      make(true, kBias + 31, kJ),                                // -2^31, by the unit
+      make(false, kBias + 31, kJ),                               // 2^31: invalid
+      make(false, kBias - 1, kJ),       make(true, kBias - 1, kJ | (kJ >> 1)),  // 0.5, -0.75
+      make(false, kBias + 3, kJ >> 1),                           // an unnormal
+      make(false, kBias + 3, kJ | 1),                            // 8 and a little
+  };
+  const std::size_t madeFrom = cases.size();  // the integers' values from here on
+  std::vector<std::int32_t> made;
+  for (int i = 0; i < 4000; ++i) {
+    const auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(random.next()));
+    for (std::int32_t value : {n, n % 1000}) {  // any, and the digits' and counts' sizes
+      cases.push_back(bitsOf(X87Extended::fromInt32(value)));
+      made.push_back(value);
+    }
+  }
+  Volatile x;
+  volatile std::int32_t whole;
+  int failures = 0;
+  for (const ControlCase& control : kControlWords) {
+    for (std::size_t i = 0; i < cases.size() && failures < 10; ++i) {
+      x.set(cases[i]);
+      std::uint16_t hardFlags = 0;
+      onX87(control.controlWord, &hardFlags, [&] {
+        whole = x.get().toInt32();
+        return 0;
+      });
+      std::uint16_t softFlags = 0;
+      const std::int32_t softWhole = platform::soft::toInt32(cases[i], &softFlags);
+      if (whole != softWhole || (hardFlags & kComparedFlags) != (softFlags & kComparedFlags) ||
+          (i >= madeFrom && whole != made[i - madeFrom])) {
+        ++failures;
+        ADD_FAILURE() << "toInt32 cw " << std::hex << control.controlWord << ": " << describe(cases[i]) << " -> x87 "
+                      << whole << " flags " << hardFlags << ", soft " << softWhole << " flags " << softFlags;
+      }
+    }
+  }
+}
+
 TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
   const long pairs = pairsPerOperation();
   Random random(1715);

@@ -64,8 +64,19 @@ class X87Extended {
     return fromBits(signExponent, significand);
   }
 
-  // For whole values that fit; callers only convert digits and counts.
-  CALCOMB_EXTENDED_OP std::int32_t toInt32() const { return static_cast<std::int32_t>(value_); }
+  // For whole values that fit; callers only convert digits and counts. Such
+  // a value is read off its bits: the same integer as the unit's store
+  // toward zero, which raises nothing for it either; any other value takes
+  // that store. The store swaps the control word in and out around itself,
+  // and in the formatter's digit loops that cost more than the bits do
+  // (bench/format_real_benchmark, the x87 rows; bench/README.md, the end of
+  // "The digit steps chosen once for a run"; tested by ExtendedDifferential.
+  // WholeConversionMatchesTheReference).
+  CALCOMB_EXTENDED_OP std::int32_t toInt32() const {
+    std::int32_t whole;
+    if (extended_bits::wholeInt32(signExponent(), significand(), &whole)) return whole;
+    return static_cast<std::int32_t>(value_);
+  }
 
   // Rounds to double as a store does, then waits: a store that overflows
   // traps here, at this instruction, rather than at some later one.
