@@ -464,6 +464,26 @@ inline void checkRingMargin(Tally& tally) {
   }
 }
 
+// The digit step in the exact routines under word: the digit trunc(q - t)
+// and the next tens trunc(q) * 10, with t the whole number tens as a value;
+// what they raise is added to *flags.
+struct ExactDigit {
+  Bits tens;
+  std::int32_t digit;
+  Bits next;
+};
+inline ExactDigit exactDigit(Bits q, std::uint64_t tens, std::uint16_t word, std::uint16_t* flags) {
+  ExactDigit step;
+  platform::extended_bits::fromWhole(tens, step.tens.signExponent, step.tens.significand);
+  Bits difference = soft::subtract(q, step.tens, word, flags);
+  platform::extended_bits::truncate(difference.signExponent, difference.significand);
+  step.digit = soft::toInt32(difference, flags);
+  Bits whole = q;
+  platform::extended_bits::truncate(whole.signExponent, whole.significand);
+  step.next = soft::multiply(whole, kTen, word, flags);
+  return step;
+}
+
 // The digit step, on the bits and through the type (which falls back on
 // its operations where the bits decline), against the exact routines: the
 // digit trunc(q - t) and the next tens trunc(q) * 10, with nothing raised
@@ -485,16 +505,12 @@ inline void checkDigit(Tally& tally) {
       case 2: tens = whole + random.below(3) - 1; break;  // just above and below the quotient
       default: tens = random.next() >> random.below(64); break;
     }
-    Bits before;
-    platform::extended_bits::fromWhole(tens, before.signExponent, before.significand);
     const std::uint16_t word = random.below(4) == 0 ? controlWord(random) : kRunWord;
     std::uint16_t flags = 0;
-    Bits difference = soft::subtract(q, before, word, &flags);
-    platform::extended_bits::truncate(difference.signExponent, difference.significand);
-    const std::int32_t exact = soft::toInt32(difference, &flags);
-    Bits next = q;
-    platform::extended_bits::truncate(next.signExponent, next.significand);
-    next = soft::multiply(next, kTen, word, &flags);
+    const ExactDigit step = exactDigit(q, tens, word, &flags);
+    const Bits& before = step.tens;
+    const std::int32_t exact = step.digit;
+    const Bits& next = step.next;
     // On the whole number.
     std::uint64_t fastTens = tens;
     std::int32_t digit;
@@ -595,15 +611,10 @@ inline void checkDigitRun(Tally& tally) {
     for (std::int32_t read = 0; read < count && read < impl::kRingSize; ++read) {
       const SoftExtended quotient = ring[(count - 1 - read) % impl::kRingSize];
       const Bits q{quotient.significand(), quotient.signExponent()};
-      Bits before;
-      platform::extended_bits::fromWhole(tens, before.signExponent, before.significand);
       std::uint16_t flags = 0;
-      Bits difference = soft::subtract(q, before, kRunWord, &flags);
-      platform::extended_bits::truncate(difference.signExponent, difference.significand);
-      const std::int32_t exact = soft::toInt32(difference, &flags);
-      Bits next = q;
-      platform::extended_bits::truncate(next.signExponent, next.significand);
-      next = soft::multiply(next, kTen, kRunWord, &flags);
+      const ExactDigit step = exactDigit(q, tens, kRunWord, &flags);
+      const std::int32_t exact = step.digit;
+      const Bits& next = step.next;
       std::int32_t checked = -1;
       const bool taken = fast::digitQuietly(q, &checkedTens, &checked);
       const std::int32_t digit = fast::digitOfChain(q, &tens);
