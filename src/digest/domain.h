@@ -38,14 +38,14 @@ inline constexpr std::string_view kOverflowLine{"205\r\n", 5};
 std::uint16_t digestControlWord();
 
 // Loads digestControlWord on the calling thread, where it is not in force
-// already. Every thread that computes calls it first.
+// already. Every worker that computes calls it first.
 void enterDigestFloatUnit();
 
 // Computes what every N shares (the divisors of combinations). Called once,
 // before any digestOf, on a thread that has entered the float unit.
 void prepareDomain();
 
-// The per-thread room that digestOf works in.
+// The room that digestOf works in, one for each worker.
 struct Scratch;
 Scratch* newScratch();
 void deleteScratch(Scratch* scratch);

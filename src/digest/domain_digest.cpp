@@ -1,10 +1,8 @@
 // domain_digest: every calculation of the dialogue over the whole domain
 // of stored N and K, one line "C N H" per calculation and N (digest/
 // domain.h), on every core; the output's SHA-256 closes standard error.
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,24 +45,19 @@ void writeOut(const std::string& bytes) {
 // The lines in order, as each comes ready, and the progress.
 struct Writer {
   const std::vector<Item>& items;
-  std::unique_ptr<std::atomic<std::uint64_t>[]> hashes;
-  std::unique_ptr<std::atomic<bool>[]> ready;
   std::size_t written = 0;
   std::size_t shownPercent = 101;
   digest::Sha256 sha;
 
-  explicit Writer(const std::vector<Item>& all)
-      : items(all), hashes(new std::atomic<std::uint64_t>[all.size()]), ready(new std::atomic<bool>[all.size()]) {
-    for (std::size_t i = 0; i < all.size(); ++i) ready[i] = false;
-  }
+  explicit Writer(const std::vector<Item>& all) : items(all) {}
 
-  void writeReady() {
+  void writeReady(const digest::Results& hashes) {
     std::string text;
     char line[48];
-    for (; written < items.size() && ready[written].load(std::memory_order_acquire); ++written) {
+    for (; written < items.size() && hashes.ready(written); ++written) {
       const Item& item = items[written];
       std::snprintf(line, sizeof line, "%d %d %016llx\n", static_cast<int>(item.calculation), item.n,
-                    static_cast<unsigned long long>(hashes[written].load(std::memory_order_relaxed)));
+                    static_cast<unsigned long long>(hashes.value(written)));
       text += line;
     }
     if (text.empty()) return;
@@ -96,20 +89,16 @@ int main(int argc, char** argv) {
   digest::enterDigestFloatUnit();
   digest::prepareDomain();
   Writer writer(items);
-  std::vector<digest::Scratch*> scratches(jobs);  // each thread's
+  std::vector<digest::Scratch*> scratches(jobs);  // each worker's
   digest::runInParallel(
       items.size(), jobs,
       [&](unsigned j) {
         digest::enterDigestFloatUnit();
         scratches[j] = digest::newScratch();
       },
-      [&](std::size_t i, unsigned j) {
-        const std::uint64_t hash = digest::digestOf(items[i].calculation, items[i].n, *scratches[j]);
-        writer.hashes[i].store(hash, std::memory_order_relaxed);
-        writer.ready[i].store(true, std::memory_order_release);
-      },
-      [&] {
-        writer.writeReady();
+      [&](std::size_t i, unsigned j) { return digest::digestOf(items[i].calculation, items[i].n, *scratches[j]); },
+      [&](const digest::Results& hashes) {
+        writer.writeReady(hashes);
         writer.showProgress();
       });
   for (digest::Scratch* s : scratches) digest::deleteScratch(s);

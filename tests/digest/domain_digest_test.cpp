@@ -12,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "digest/domain.h"
 #include "digest/sha256.h"
@@ -264,6 +271,60 @@ TEST(DomainDigest, OutputIsTheSameOnAnyJobsAndEndsWithItsSha256) {
     ASSERT_GE(errors.size(), closing.size());
     EXPECT_EQ(errors.substr(errors.size() - closing.size()), closing);
   }
+}
+
+// The processes whose parent is pid, from /proc.
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state;
+    pid_t parent;
+    if (rest >> state >> parent && parent == pid) children.push_back(std::stoi(entry.path().filename()));
+  }
+  return children;
+}
+
+// On Linux each worker is a process: one killed halfway ends the run with
+// exit code 1 and a message, and no closing SHA-256, as if it had finished.
+TEST(DomainDigest, AWorkerThatDiesFailsTheRun) {
+  if (targetIsWindows() || targetIsWasm()) GTEST_SKIP() << "workers are threads there, or there are none";
+  char errorPath[] = "/tmp/domain_digest_errors_XXXXXX";
+  const int errors = mkstemp(errorPath);
+  ASSERT_GE(errors, 0);
+  const pid_t digest = fork();
+  ASSERT_GE(digest, 0);
+  if (digest == 0) {
+    const int nowhere = open("/dev/null", O_RDWR);
+    dup2(nowhere, 0);
+    dup2(nowhere, 1);
+    dup2(errors, 2);
+    execProgram(digestPath(), {"--calc", "1", "--from", "0", "--to", "400", "--jobs", "2"});  // a second or more
+  }
+  close(errors);
+  std::vector<pid_t> workers;
+  for (int tries = 0; tries < 200 && workers.size() < 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    workers = childrenOf(digest);
+  }
+  ASSERT_EQ(workers.size(), 2u);
+  kill(workers[0], SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(digest, &status, 0), digest);
+  std::ifstream file(errorPath, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::remove(errorPath);
+  ASSERT_TRUE(WIFEXITED(status)) << text.str();
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(text.str().find("domain_digest: a worker ended abnormally\n"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("SHA-256"), std::string::npos) << text.str();
 }
 
 TEST(DomainDigest, RejectsBadArgumentsWithUsage) {
