@@ -2,6 +2,7 @@
 // ready (they inherit them). The results, and the index of the next item
 // to take, lie in a shared anonymous mapping: lock-free atomics there work
 // across processes as across threads.
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "digest/workers.h"
@@ -34,9 +34,13 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<std::
 
 }  // namespace
 
+// The cores this process may run on: fewer than the machine's under
+// taskset or a container's limit.
 unsigned availableWorkers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  const int count = CPU_COUNT(&cores);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 void runInParallel(std::size_t count, unsigned jobs, const std::function<void(unsigned)>& prepareWorker,
