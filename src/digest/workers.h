@@ -21,19 +21,21 @@ unsigned availableWorkers();
 
 // One result of the work, and whether it is there yet. The slots live
 // where every worker can write them (shared memory, for processes).
+// (ready is a word, not a bool: some processors, riscv64 among them, have
+// no atomic operations on a byte of their own.)
 struct ResultSlot {
   std::atomic<std::uint64_t> value;
-  std::atomic<bool> ready;
+  std::atomic<std::uint32_t> ready;
 };
 
 class Results {
  public:
   explicit Results(ResultSlot* slots) : slots_(slots) {}
-  bool ready(std::size_t i) const { return slots_[i].ready.load(std::memory_order_acquire); }
+  bool ready(std::size_t i) const { return slots_[i].ready.load(std::memory_order_acquire) != 0; }
   std::uint64_t value(std::size_t i) const { return slots_[i].value.load(std::memory_order_relaxed); }
   void set(std::size_t i, std::uint64_t value) const {
     slots_[i].value.store(value, std::memory_order_relaxed);
-    slots_[i].ready.store(true, std::memory_order_release);
+    slots_[i].ready.store(1, std::memory_order_release);
   }
 
  private:

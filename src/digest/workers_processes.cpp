@@ -24,7 +24,7 @@ constexpr std::size_t kSlotsAt = (sizeof(std::atomic<std::size_t>) + alignof(Res
                                  alignof(ResultSlot);
 
 static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<std::uint64_t>::is_always_lock_free &&
-              std::atomic<bool>::is_always_lock_free);
+              std::atomic<std::uint32_t>::is_always_lock_free);
 
 [[noreturn]] void fail(const char* what, const std::vector<pid_t>& workers) {
   for (pid_t worker : workers) kill(worker, SIGKILL);
