@@ -406,25 +406,6 @@ void belowPowerOfTwo(Random& random, std::int32_t* factor, std::uint64_t* signif
   }
 }
 
-// The type's quiet runs of the dialogue's steps, value := factor * value:
-// one run alone, and its one step.
-std::int32_t quietRun(std::int32_t factor, std::int32_t decrement, std::int32_t steps, double* value) {
-  platform::ProductRun runs[] = {{factor, decrement, *value}};
-  const std::int32_t taken = SoftExtended::productsQuietly(runs, steps);
-  *value = runs[0].value;
-  return taken;
-}
-bool quietStep(std::int32_t factor, double value, double* result) {
-  *result = value;
-  return quietRun(factor, 0, 1, result) == 1;
-}
-
-// The dialogue's step, value := factor * value: the type's quiet routine,
-// where it takes the step, against the x87's load, multiply and store. Odd
-// significands of every length and odd factors make products that end
-// exactly at each bit, ties for both roundings among them; an eighth are
-// near ties, which only the first rounding makes ties, and some more lie
-// just below a power of two, near a tie of the binade below.
 // The x87 type reads a whole value that fits off its bits and leaves every
 // other to the unit's store: each side of that line, under every control
 // word, against the reference's integer and flags, and a whole one against
@@ -472,6 +453,25 @@ TEST(ExtendedDifferential, WholeConversionMatchesTheReference) {
   }
 }
 
+// The type's quiet runs of the dialogue's steps, value := factor * value:
+// one run alone, and its one step.
+std::int32_t quietRun(std::int32_t factor, std::int32_t decrement, std::int32_t steps, double* value) {
+  platform::ProductRun runs[] = {{factor, decrement, *value}};
+  const std::int32_t taken = SoftExtended::productsQuietly(runs, steps);
+  *value = runs[0].value;
+  return taken;
+}
+bool quietStep(std::int32_t factor, double value, double* result) {
+  *result = value;
+  return quietRun(factor, 0, 1, result) == 1;
+}
+
+// The dialogue's step, value := factor * value: the type's quiet routine,
+// where it takes the step, against the x87's load, multiply and store. Odd
+// significands of every length and odd factors make products that end
+// exactly at each bit, ties for both roundings among them; an eighth are
+// near ties, which only the first rounding makes ties, and some more lie
+// just below a power of two, near a tie of the binade below.
 TEST(ExtendedDifferential, QuietProductMatchesTheX87) {
   const long pairs = pairsPerOperation();
   Random random(1715);
