@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -66,11 +67,14 @@ void runInParallel(std::size_t count, unsigned jobs, const std::function<void(un
     }
     workers.push_back(worker);
   }
-  for (std::size_t running = workers.size(); running != 0;) {
+  // A worker that has ended leaves the list, so that a failure kills only
+  // the ones still running, never a process that has taken a freed id.
+  while (!workers.empty()) {
     waiting(results);
     usleep(100000);
     int status;
-    for (pid_t ended; (ended = waitpid(-1, &status, WNOHANG)) > 0; --running) {
+    for (pid_t ended; (ended = waitpid(-1, &status, WNOHANG)) > 0;) {
+      if (const auto at = std::find(workers.begin(), workers.end(), ended); at != workers.end()) workers.erase(at);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a worker ended abnormally", workers);
     }
   }
