@@ -108,12 +108,14 @@ ChildResult runStreamed(const std::string& prefix, char filler, std::size_t coun
 
 // At least 100 MiB through a pipe: the program reads it in its 256-byte
 // chunks and keeps nothing, so its peak memory is that of the same input
-// with a fifth of the filler. (Not of a short run: a host that compiles as
-// it goes, Node, compiles the reading routines only for long input, which
-// moves its peak by a megabyte or two; with a 25th, on a loaded machine,
-// the shorter run sometimes ended before those compiles.)
+// with a fifth of the filler, give or take a tenth of the 80 MiB between
+// them. A program that kept the line, or any tenth of it, is over. The
+// slack is a host's: Node compiles the reading routines only once the input
+// is long, and when the shorter run ends before those compiles its peak is
+// two megabytes lower (once 2,208 KiB, on a loaded machine).
 TEST(EndlessInput, HundredsOfMegabytesInConstantMemory) {
   const std::size_t huge = std::size_t{100} << 20;
+  const long slackKiB = static_cast<long>((huge - huge / 5) / 10 / 1024);
 
   struct Case {
     const char* name;
@@ -135,7 +137,7 @@ TEST(EndlessInput, HundredsOfMegabytesInConstantMemory) {
     ChildResult run = runStreamed(c.prefix, c.filler, huge, c.suffix);
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(run.exitCode, 0) << c.name;
-    EXPECT_LE(run.peakMemoryKiB, shorter.peakMemoryKiB + 2048) << c.name;
+    EXPECT_LE(run.peakMemoryKiB, shorter.peakMemoryKiB + slackKiB) << c.name;
   }
 
   // A number too long to be one ends the run at once, input still pending.
