@@ -112,7 +112,7 @@ ChildResult runStreamed(const std::string& prefix, char filler, std::size_t coun
 // them. A program that kept the line, or any tenth of it, is over. The
 // slack is a host's: Node compiles the reading routines only once the input
 // is long, and when the shorter run ends before those compiles its peak is
-// two megabytes lower (once 2,208 KiB, on a loaded machine).
+// two megabytes lower (once 2,208 KiB, in a run of the whole suite).
 TEST(EndlessInput, HundredsOfMegabytesInConstantMemory) {
   const std::size_t huge = std::size_t{100} << 20;
   const long slackKiB = static_cast<long>((huge - huge / 5) / 10 / 1024);
