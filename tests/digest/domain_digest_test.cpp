@@ -307,6 +307,19 @@ TEST(DomainDigest, AWorkerThatDiesFailsTheRun) {
     execProgram(digestPath(), {"--calc", "1", "--from", "0", "--to", "400", "--jobs", "2"});  // a second or more
   }
   close(errors);
+  // Whatever assertion below fails, the run and its file do not outlive the test.
+  struct Cleanup {
+    pid_t digest;
+    const char* path;
+    bool reaped = false;
+    ~Cleanup() {
+      if (!reaped) {
+        kill(digest, SIGKILL);
+        waitpid(digest, nullptr, 0);
+      }
+      std::remove(path);
+    }
+  } cleanup{digest, errorPath};
   std::vector<pid_t> workers;
   for (int tries = 0; tries < 200 && workers.size() < 2; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -316,10 +329,10 @@ TEST(DomainDigest, AWorkerThatDiesFailsTheRun) {
   kill(workers[0], SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(digest, &status, 0), digest);
+  cleanup.reaped = true;
   std::ifstream file(errorPath, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
-  std::remove(errorPath);
   ASSERT_TRUE(WIFEXITED(status)) << text.str();
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(text.str().find("domain_digest: a worker ended abnormally\n"), std::string::npos) << text.str();
