@@ -29,13 +29,8 @@ cmp -s "$work/transcript" "$work/module" || { echo "the module's transcript diff
 node build-bench/bench/write_floor.mjs < "$work/transcript" > "$work/floor"
 cmp -s "$work/transcript" "$work/floor" || { echo "the floor's output differs from the transcript"; exit 1; }
 
-# name, standard input, command
-programs=(
-  "module|input|node build-wasm/calcomb.mjs"
-  "node-floor|transcript|node build-bench/bench/write_floor.mjs"
-  "native|input|./build-bench/calcomb"
-  "native-floor|transcript|./build-bench/bench/write_floor"
-)
+source bench/floor_programs.sh
+programs=("${floor_programs[@]}")
 count=${#programs[@]}
 : > "$work/times"
 for ((round = 0; round < rounds; round++)); do

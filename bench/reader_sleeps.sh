@@ -18,12 +18,8 @@ trap 'rm -rf "$work"' EXIT
 if [ -f "$session" ]; then cp "$session" "$work/input"; else bench/make_session.sh "$session" > "$work/input"; fi
 ./build-bench/calcomb < "$work/input" > "$work/transcript" || true
 
-programs=(
-  "module|input|node build-wasm/calcomb.mjs"
-  "node-floor|transcript|node build-bench/bench/write_floor.mjs"
-  "native|input|./build-bench/calcomb"
-  "native-floor|transcript|./build-bench/bench/write_floor"
-)
+source bench/floor_programs.sh
+programs=("${floor_programs[@]}")
 printf '%-13s %s\n' "" "the reader's sleeps, each run (then their median), $(wc -l < "$work/transcript") writes a run"
 for entry in "${programs[@]}"; do
   IFS='|' read -r name input command <<< "$entry"
