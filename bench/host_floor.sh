@@ -30,12 +30,11 @@ node build-bench/bench/write_floor.mjs < "$work/transcript" > "$work/floor"
 cmp -s "$work/transcript" "$work/floor" || { echo "the floor's output differs from the transcript"; exit 1; }
 
 source bench/floor_programs.sh
-programs=("${floor_programs[@]}")
-count=${#programs[@]}
+count=${#floor_programs[@]}
 : > "$work/times"
 for ((round = 0; round < rounds; round++)); do
   for ((i = 0; i < count; i++)); do
-    IFS='|' read -r name input command <<< "${programs[(round + i) % count]}"
+    IFS='|' read -r name input command <<< "${floor_programs[(round + i) % count]}"
     start=$(date +%s%N)
     bash -c "cat '$work/$input' | /usr/bin/time -f '%U %S' -o '$work/cpu' $command | cat > /dev/null" || true
     end=$(date +%s%N)

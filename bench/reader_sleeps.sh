@@ -19,9 +19,8 @@ if [ -f "$session" ]; then cp "$session" "$work/input"; else bench/make_session.
 ./build-bench/calcomb < "$work/input" > "$work/transcript" || true
 
 source bench/floor_programs.sh
-programs=("${floor_programs[@]}")
 printf '%-13s %s\n' "" "the reader's sleeps, each run (then their median), $(wc -l < "$work/transcript") writes a run"
-for entry in "${programs[@]}"; do
+for entry in "${floor_programs[@]}"; do
   IFS='|' read -r name input command <<< "$entry"
   counts=()
   for ((run = 0; run < runs; run++)); do
